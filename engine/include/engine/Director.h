@@ -1,0 +1,93 @@
+// The director: runs scenes frame by frame and owns the engine's shared machinery.
+#pragma once
+
+#include <engine/Types.h>
+
+#include <memory>
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class Renderer;
+class Scene;
+class Scheduler;
+class TouchInput;
+class View;
+
+class Director {
+public:
+    static Director* getInstance();
+    // Ends the running scene and frees everything the director owns (tests call it between cases).
+    static void destroyInstance();
+
+    // --- scenes ------------------------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    // Takes effect at the next frame; pass a TransitionFade for a faded change.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const;
+    // True while a TransitionFade is running.
+    bool isInTransition() const;
+
+    // --- time --------------------------------------------------------------------------------
+    // One frame: unless paused, step the scheduler (actions, updates, timers) with dt; switch to
+    // a pending scene; draw the running scene if a renderer is set; drain the autorelease pool.
+    // Does nothing while the animation is stopped.
+    void mainLoop(float dt);
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+    // A stopped animation loop steps and draws nothing. After startAnimation the platform loop
+    // must measure dt afresh (isFreshDeltaRequested / clearFreshDeltaRequest).
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+    bool isFreshDeltaRequested() const { return freshDelta_; }
+    void clearFreshDeltaRequest() { freshDelta_ = false; }
+    void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+    double getAnimationInterval() const { return animationInterval_; }
+    void setDisplayStats(bool show) { displayStats_ = show; }
+    bool isDisplayStats() const { return displayStats_; }
+    unsigned getTotalFrames() const { return totalFrames_; }
+
+    // --- screen ------------------------------------------------------------------------------
+    void setOpenGLView(View* view);  // the director owns the view from here on
+    View* getOpenGLView() const;
+    Size getWinSize() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    void setContentScaleFactor(float factor) { contentScaleFactor_ = factor; }
+    float getContentScaleFactor() const { return contentScaleFactor_; }
+
+    // --- machinery ---------------------------------------------------------------------------
+    Scheduler* getScheduler() const;
+    ActionManager* getActionManager() const;
+    EventDispatcher* getEventDispatcher() const;
+    TouchInput* getTouchInput() const;
+    // Not owned; null means frames are stepped but not drawn.
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    Renderer* getRenderer() const { return renderer_; }
+    // Draws the running scene now (mainLoop does this after stepping).
+    void drawScene();
+
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
+private:
+    Director();
+    ~Director();
+    void setNextScene();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    Renderer* renderer_ = nullptr;
+    bool paused_ = false;
+    bool animating_ = true;
+    bool freshDelta_ = false;
+    bool displayStats_ = false;
+    double animationInterval_ = 1.0 / 60.0;
+    float contentScaleFactor_ = 1.0f;
+    unsigned totalFrames_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+// Drawing: nodes emit quads in world design points; the renderer batches consecutive quads of one
+// texture and blend mode and hands each run to the backend as one geometry call.
+#pragma once
+
+#include <engine/Types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Texture2D;
+
+// One vertex as the backend receives it: frame pixels, y down. Same layout as SDL_Vertex.
+struct RenderVertex {
+    float x, y;
+    uint8_t r, g, b, a;
+    float u, v;
+};
+
+// A quad as a node emits it: world design points (y up), per-vertex colour (opacity in alpha),
+// texture coordinates in [0, 1].
+struct QuadVertex {
+    Vec2 position;
+    Color4B color;
+    float u = 0.0f, v = 0.0f;
+};
+struct Quad {
+    QuadVertex bl, br, tl, tr;
+};
+
+using TextureHandle = void*;
+
+// A drawing target: SDL_Renderer on a window or an off-screen surface, or a null one that drops
+// everything (for measuring our own cost).
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    // Null with *error set when the device cannot make the texture.
+    virtual TextureHandle createTexture(int width, int height, const uint8_t* rgbaPixels, std::string* error) = 0;
+    virtual void destroyTexture(TextureHandle texture) = 0;
+    virtual Size getOutputSize() const = 0;  // frame pixels
+    virtual void clear(const Color4B& color) = 0;
+    // texture may be null (solid colour). indices index into vertices, three per triangle.
+    virtual void drawGeometry(TextureHandle texture, const RenderVertex* vertices, int vertexCount,
+                              const int* indices, int indexCount, BlendMode mode) = 0;
+    virtual void present() = 0;
+    // The current frame as tightly packed RGBA rows, top row first.
+    virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+};
+
+class Renderer {
+public:
+    explicit Renderer(RenderBackend* backend);  // not owned
+    RenderBackend* getBackend() const { return backend_; }
+
+    // Design point (x, y up) -> frame pixel (x × scale, frameHeight − y × scale).
+    void setViewTransform(float designToFrameScale, float frameHeight);
+    float getDesignToFrameScale() const { return scale_; }
+
+    void beginFrame(const Color4B& clearColor);
+    // texture null draws a solid quad with the vertex colours.
+    void drawQuad(const Texture2D* texture, const Quad& quad, BlendMode mode);
+    void drawQuads(const Texture2D* texture, const Quad* quads, size_t count, BlendMode mode);
+    // Sends the pending run to the backend.
+    void flush();
+    void endFrame();  // flush and present
+
+    // The last drawn frame as a PNG; false with an error line naming the file when it fails.
+    bool saveScreenshot(const std::string& pngPath);
+
+    // Counters of the last frame.
+    unsigned getDrawCallCount() const { return drawCalls_; }
+    unsigned getQuadCount() const { return quads_; }
+
+private:
+    RenderBackend* backend_;
+    float scale_ = 1.0f;
+    float frameHeight_ = 0.0f;
+    const Texture2D* runTexture_ = nullptr;
+    BlendMode runMode_ = BlendMode::Normal;
+    std::vector<RenderVertex> vertices_;
+    std::vector<int> indices_;
+    unsigned drawCalls_ = 0;
+    unsigned quads_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+// Per-frame updates and timers, stepped once a frame by the director.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class ActionManager;
+
+// One frame's step: the action manager first, then the per-frame updates in the order they were
+// scheduled, then the timers. Adding or removing updates or timers during the step is safe: an
+// entry added during the step starts with the next frame; one removed is not called again.
+class Scheduler {
+public:
+    Scheduler();
+    ~Scheduler();
+
+    void update(float dt);
+
+    // Targets are opaque keys (usually a Node*); a paused target's entries do not run.
+    void scheduleUpdate(void* target, const std::function<void(float)>& callback, bool paused);
+    void unscheduleUpdate(void* target);
+    void schedule(const std::function<void(float)>& callback, void* target, float interval, unsigned repeat,
+                  float delay, bool paused, const std::string& key);
+    void unschedule(const std::string& key, void* target);
+    void unscheduleAllForTarget(void* target);  // its timers and its update
+    bool isScheduled(const std::string& key, const void* target) const;
+    void pauseTarget(void* target);
+    void resumeTarget(void* target);
+    bool isTargetPaused(const void* target) const;
+
+    // The action manager stepped at the start of every update (owned by the director).
+    void setActionManager(ActionManager* manager) { actionManager_ = manager; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    ActionManager* actionManager_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+// A texture: its size in pixels and, when a drawing backend exists, the device texture.
+#pragma once
+
+#include <engine/Ref.h>
+#include <engine/Renderer.h>
+#include <engine/Types.h>
+
+#include <string>
+
+namespace engine {
+
+class Texture2D : public Ref {
+public:
+    // Makes a texture from RGBA pixels (straight alpha, top row first). With no backend the
+    // texture keeps its size only (simulation runs and tests). Null on failure.
+    static Texture2D* createWithPixels(int width, int height, const uint8_t* rgba, RenderBackend* backend,
+                                       std::string* error = nullptr);
+    ~Texture2D() override;
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    // Size in points (pixels ÷ the content scale factor).
+    Size getContentSize() const;
+    TextureHandle getHandle() const { return handle_; }
+    const std::string& getPath() const { return path_; }
+    void setPath(const std::string& path) { path_ = path; }
+
+private:
+    Texture2D() = default;
+    int width_ = 0;
+    int height_ = 0;
+    TextureHandle handle_ = nullptr;
+    RenderBackend* backend_ = nullptr;
+    std::string path_;
+};
+
+}  // namespace engine

@@ -1,0 +1,1 @@
+# test executables of this area (vornack_add_test(name sources...))

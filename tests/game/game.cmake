@@ -1,0 +1,1 @@
+# game test executables (vornack_add_test(name sources...))
