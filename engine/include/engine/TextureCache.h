@@ -1,0 +1,55 @@
+// Textures loaded once by name and shared.
+#pragma once
+
+#include <engine/Renderer.h>
+#include <engine/Texture2D.h>
+
+#include <map>
+#include <string>
+
+namespace engine {
+
+// Holds a reference on every cached texture. Keys are the files' full paths, so two names that
+// find the same file share one texture. Textures made while no backend is set keep their size
+// only. Remove all textures before destroying the backend that made them.
+class TextureCache {
+public:
+    static TextureCache* getInstance();
+    // Drops every cached texture and the cache itself.
+    static void destroyInstance();
+
+    // The backend new textures are made on (not owned); null makes size-only textures.
+    void setRenderBackend(RenderBackend* backend) { backend_ = backend; }
+    RenderBackend* getRenderBackend() const { return backend_; }
+
+    // The texture of the file found under `name` through FileUtils (PNG or ".pvr.ccz"), loaded on
+    // first use. Null, with one "TEXTURE" error line naming the file and the reason, on failure.
+    Texture2D* addImage(const std::string& name);
+    // The same for a file given by full path (a sheet's texture resolved beside it).
+    Texture2D* addImageAtPath(const std::string& fullPath);
+    // Adds a texture made elsewhere (an embedded image) under `key`; replaces an earlier one.
+    void addTexture(const std::string& key, Texture2D* texture);
+
+    // The cached texture for a name or full path, or null.
+    Texture2D* getTextureForKey(const std::string& nameOrPath) const;
+    size_t getTextureCount() const { return textures_.size(); }
+
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& nameOrPath);
+    // Drops textures nobody but the cache holds.
+    void removeUnusedTextures();
+    void removeAllTextures();
+
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+private:
+    TextureCache() = default;
+    ~TextureCache();
+    std::string keyFor(const std::string& nameOrPath) const;
+
+    RenderBackend* backend_ = nullptr;
+    std::map<std::string, Texture2D*> textures_;  // retained
+};
+
+}  // namespace engine

@@ -1,0 +1,3 @@
+list(APPEND GAME_SOURCES
+  app/platform_bridge.cpp
+)
