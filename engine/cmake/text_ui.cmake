@@ -1,1 +1,7 @@
-# sources of this area: list(APPEND ENGINE_SOURCES src/...)
+# Labels and fonts, menus and menu items, progress bars, particle systems.
+list(APPEND ENGINE_SOURCES
+  src/media/Utf8.cpp
+  src/media/BMFont.cpp
+  src/media/FontCache.cpp
+  src/media/Label.cpp
+)

@@ -1,1 +1,8 @@
-# sources of this area: list(APPEND ENGINE_SOURCES src/...)
+# Tiled maps and audio.
+list(APPEND ENGINE_SOURCES
+  src/media/TMXDataDecoder.cpp
+  src/media/TMXParser.cpp
+  src/media/TMXTiledMap.cpp
+  src/media/TMXLayer.cpp
+  src/media/AudioEngine.cpp
+)

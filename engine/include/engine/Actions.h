@@ -103,6 +103,10 @@ protected:
     std::vector<FiniteTimeAction*> actions_;  // retained
     std::vector<float> ends_;                 // cumulative end time of each action
     int current_ = -1;
+
+private:
+    void stopCurrent();
+    bool currentFinished_ = false;  // the current action got its last update and was stopped
 };
 
 // Runs its actions in parallel; lasts as long as the longest.
@@ -118,6 +122,10 @@ public:
 
 protected:
     std::vector<FiniteTimeAction*> actions_;  // retained
+
+private:
+    void stopUnfinished();
+    std::vector<char> finished_;  // per member: got its last update and was stopped
 };
 
 class Repeat : public ActionInterval {
@@ -213,7 +221,12 @@ public:
 
 protected:
     std::vector<Vec2> points_;
-    Vec2 previousPoint_;
+    Vec2 previousPoint_;  // the position the last step set
+
+private:
+    // The curve at progress t (0 = first point, 1 = last).
+    Vec2 pointAt(float t) const;
+    Vec2 accumulatedShift_;  // what others moved the node by since the start
 };
 
 // Wraps an interval action and reshapes its progress.

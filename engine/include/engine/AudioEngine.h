@@ -21,6 +21,10 @@ public:
     // Stops everything, frees every loaded sound and closes the device.
     static void destroyInstance();
 
+    // Before the first getInstance: true keeps the engine silent without opening any device
+    // (a mute option, tools). Returns the previous setting.
+    static bool setDeviceDisabled(bool disabled);
+
     // True when no mixer could be opened at all: calls succeed and nothing is heard.
     bool isSilent() const;
     // The SDL audio driver in use ("dummy" in headless runs), or "" when silent.

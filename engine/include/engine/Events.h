@@ -108,12 +108,16 @@ protected:
     explicit EventListener(Kind kind) : kind_(kind) {}
 
 private:
+    friend class EventDispatcher;
     Kind kind_;
     bool enabled_ = true;
     bool registered_ = false;
     bool paused_ = false;
     int fixedPriority_ = 0;  // 0 = scene-graph priority
     Node* node_ = nullptr;
+    // Changes with every registration, so a dispatch in progress can tell a listener that was
+    // removed and added again from the one it started with.
+    unsigned long long registration_ = 0;
 };
 
 // Touches one by one: a began handler returning true claims the touch; only claimers receive

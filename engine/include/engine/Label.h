@@ -12,7 +12,7 @@
 namespace engine {
 
 class Texture2D;
-class BMFont;
+struct LoadedBMFont;
 
 enum class TextHAlignment { Left, Center, Right };
 enum class TextVAlignment { Top, Center, Bottom };
@@ -117,7 +117,7 @@ private:
     Kind kind_ = Kind::None;
     TTFConfig ttfConfig_;
     std::string bmFontPath_;
-    std::shared_ptr<const BMFont> bmFont_;
+    std::shared_ptr<const LoadedBMFont> bmFont_;
     std::vector<Texture2D*> pageTextures_;  // retained, indexed by page id
     Vec2 imageOffset_;
 

@@ -56,6 +56,7 @@ private:
 
     bool enabled_ = true;
     bool tracking_ = false;
+    int trackedTouchId_ = -1;
     MenuItem* selectedItem_ = nullptr;  // a child; not retained
 };
 

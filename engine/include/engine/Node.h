@@ -193,6 +193,7 @@ protected:
     std::string name_;
     void* userData_ = nullptr;
     bool running_ = false;
+    bool transitionFinished_ = false;  // set by onEnterTransitionDidFinish, cleared on entering
 
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <engine/Node.h>
+#include <engine/Renderer.h>
 #include <engine/Types.h>
 #include <engine/Value.h>
 
@@ -44,6 +45,8 @@ struct ParticleDescription {
     // GL blend factors as written; destination GL_ONE (1) means additive, anything else normal.
     int blendFuncSource = 770, blendFuncDestination = 771;
     BlendMode blendMode = BlendMode::Normal;
+    // -1 flips the texture vertically (as some editors write embedded images).
+    int yCoordFlipped = 1;
     std::string textureFileName;
     bool hasTextureImageData = false;
 
@@ -149,6 +152,7 @@ private:
     float elapsed_ = 0.0f;
     float emitCounter_ = 0.0f;
     uint64_t randomState_ = 0x9E3779B97F4A7C15ull;
+    std::vector<Quad> quadScratch_;  // reused by draw
 };
 
 }  // namespace engine

@@ -66,6 +66,8 @@ public:
 protected:
     Sprite();
     void updateLocalGeometry() const;
+    template <class Init>
+    static Sprite* makeSprite(Init&& initialise);
 
     SpriteFrame* frame_ = nullptr;  // retained
     bool flippedX_ = false;

@@ -52,8 +52,7 @@ private:
     SpriteFrameCache() = default;
     ~SpriteFrameCache();
     std::string sheetKeyFor(const std::string& plistName) const;
-    bool addSheetAtPath(const std::string& sheetPath, const std::string& displayName, Texture2D* texture,
-                        const std::string* textureName);
+    bool addSheetAtPath(const std::string& plistName, Texture2D* texture, const std::string* textureName);
 
     struct Entry {
         SpriteFrame* frame = nullptr;  // retained

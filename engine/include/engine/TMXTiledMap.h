@@ -110,7 +110,8 @@ std::unique_ptr<TMXMapInfo> parseTMX(const uint8_t* data, size_t size, const std
 // An object group of a loaded map.
 class TMXObjectGroup : public Ref {
 public:
-    explicit TMXObjectGroup(TMXObjectGroupInfo info) : info_(std::move(info)) {}
+    TMXObjectGroup(TMXObjectGroupInfo info, float contentScaleFactor)
+        : info_(std::move(info)), contentScaleFactor_(contentScaleFactor) {}
 
     const std::string& getGroupName() const { return info_.name; }
     // Every object in file order as a property map.
@@ -125,6 +126,7 @@ public:
 
 private:
     TMXObjectGroupInfo info_;
+    float contentScaleFactor_;
 };
 
 // A tile layer node: child of its map, drawn from quads built once (in chunks, on first sight)

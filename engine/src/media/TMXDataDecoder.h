@@ -18,9 +18,9 @@ bool decodeBase64(const char* text, size_t length, std::vector<uint8_t>& out);
 bool inflateCapped(const uint8_t* data, size_t size, size_t maxOutput, std::vector<uint8_t>& out,
                    std::string* error);
 
-// Reads a CSV list of unsigned 32-bit numbers (commas and whitespace separate them). Stops with
-// false once more than `maxCount` values are found or a value is not a number in range; *count
-// receives how many values were seen when the list is well formed but the count is wrong.
+// Reads a CSV list of unsigned 32-bit numbers (commas and whitespace separate them). False with
+// *error set when a value is not a number in range or more than `maxCount` values are found;
+// the caller checks that the count is the one it expects.
 bool parseCsvGids(const char* text, size_t maxCount, std::vector<uint32_t>& out, std::string* error);
 
 }  // namespace tmx

@@ -1,0 +1,101 @@
+// The platform loops that drive an Application: a headless one that tests and scripted runs step
+// frame by frame, and one on an SDL2 window with real time and real input. Both run the same
+// frame body; they differ only in where time and input come from.
+#pragma once
+
+#include <engine/Events.h>
+#include <engine/Types.h>
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Application;
+class PlatformCore;
+class Renderer;
+
+// How the headless loop draws.
+enum class HeadlessDrawing {
+    Offscreen,  // SDL's software renderer on an RGB888 surface of the frame size (screenshots work)
+    Null,       // the full drawing path into a backend that drops the geometry
+    None,       // frames are stepped but nothing is drawn (the director has no renderer)
+};
+
+struct HeadlessOptions {
+    Size frameSize{640, 1136};  // the view's frame in device pixels
+    HeadlessDrawing drawing = HeadlessDrawing::Offscreen;
+    bool audio = true;  // open the audio engine on SDL's dummy driver (no device needed)
+};
+
+// No window: fixed frames of FRAME_SECONDS, stepped as fast as the caller asks. Input is injected
+// in design points and reaches the game synchronously, as if it had arrived just before the next
+// frame. While in the background no frames run (as on a phone, whose surface is gone).
+class HeadlessPlatform {
+public:
+    static constexpr float FRAME_SECONDS = 1.0f / 60.0f;
+
+    explicit HeadlessPlatform(Application& app, const HeadlessOptions& options = {});
+    // Ends the director, drops cached textures and closes audio before the drawing backend goes.
+    ~HeadlessPlatform();
+
+    // Sets up drawing, the view (named "Game", of the frame size, unless the director has one)
+    // and audio, then calls applicationDidFinishLaunching. False (one error line) when drawing
+    // could not be set up or the application refused to launch.
+    bool launch();
+    bool isLaunched() const;
+
+    // Runs one frame of FRAME_SECONDS; does nothing before launch or while in the background.
+    void stepFrame();
+    void stepFrames(unsigned count);
+    // Frames run by this platform so far.
+    unsigned getFrameCount() const;
+
+    // Touches in design points (y up); ids 0 to 14.
+    void touchDown(int id, const Vec2& point);
+    void touchMove(int id, const Vec2& point);
+    void touchUp(int id, const Vec2& point);
+    void touchCancel(int id);
+    void keyDown(KeyCode key);
+    void keyUp(KeyCode key);
+    // The back key pressed and released.
+    void pressBack();
+
+    // Cancels the touches in progress and calls applicationDidEnterBackground; nothing when
+    // already in the background.
+    void enterBackground();
+    // Calls applicationWillEnterForeground; nothing unless in the background.
+    void enterForeground();
+    bool isInBackground() const;
+
+    // Writes the last drawn frame as a PNG; false (one error line) without an off-screen
+    // renderer or when writing fails.
+    bool saveScreenshot(const std::string& pngPath);
+    // The renderer frames are drawn with, or null with HeadlessDrawing::None.
+    Renderer* getRenderer() const;
+
+    HeadlessPlatform(const HeadlessPlatform&) = delete;
+    HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
+
+private:
+    std::unique_ptr<PlatformCore> core_;
+    HeadlessOptions options_;
+};
+
+struct WindowOptions {
+    Size frameSize{0, 0};  // 0 × 0: the largest 9:16 portrait frame that fits the screen
+    std::string title = "Vornack";
+    unsigned maxFrames = 0;  // 0: run until the window is closed
+};
+
+// Runs the application in an SDL2 window until it is closed (or maxFrames have run): real dt,
+// frames paced at the director's animation interval, mouse and fingers as touches, Escape and
+// Backspace as the back key, minimised or unfocused as the background. Returns the process exit
+// status: 0 after a normal end, 1 (one error line) when the window or the launch failed.
+int runWindowLoop(Application& app, const WindowOptions& options = {});
+
+// True when a window can be opened here: a display is reachable and SDL's video driver is not
+// the dummy one.
+bool isDisplayAvailable();
+
+}  // namespace engine

@@ -1,0 +1,187 @@
+#include <engine/ImageDecoder.h>
+
+#include "Inflate.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <zlib.h>
+
+#include <cstring>
+
+namespace engine {
+namespace {
+
+constexpr size_t CCZ_HEADER_SIZE = 16;
+constexpr size_t PVR3_HEADER_SIZE = 52;
+constexpr uint32_t PVR3_VERSION = 0x03525650;  // "PVR\3" read little-endian
+constexpr uint16_t CCZ_COMPRESSION_ZLIB = 0;
+constexpr uint32_t PVR3_FLAG_PREMULTIPLIED = 0x02;
+constexpr uint32_t PVR3_CHANNEL_UNSIGNED_BYTE_NORM = 0;
+constexpr uint32_t PVR3_CHANNEL_UNSIGNED_BYTE = 2;
+// Pixel format as channel names 'r','g','b','a' and bit counts 8,8,8,8, little-endian.
+constexpr uint64_t PVR3_FORMAT_RGBA8888 = 0x0808080861626772ull;
+
+bool fail(std::string* error, const std::string& reason) {
+    if (error) *error = reason;
+    return false;
+}
+
+uint32_t readBigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+uint16_t readBigEndian16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+uint32_t readLittleEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+void writeBigEndian32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+void writeLittleEndian32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 0; shift <= 24; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+bool checkSide(uint64_t width, uint64_t height, std::string* error) {
+    if (width == 0 || height == 0 || width > MAX_TEXTURE_SIDE || height > MAX_TEXTURE_SIDE)
+        return fail(error, "image size " + std::to_string(width) + " x " + std::to_string(height) +
+                               " is outside 1.." + std::to_string(MAX_TEXTURE_SIDE));
+    return true;
+}
+
+// Straight alpha is what the renderer blends with.
+void unpremultiply(std::vector<uint8_t>& rgba) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        unsigned a = rgba[i + 3];
+        if (a == 0 || a == 255) continue;
+        for (int c = 0; c < 3; ++c) {
+            unsigned v = (rgba[i + c] * 255u + a / 2) / a;
+            rgba[i + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+        }
+    }
+}
+
+bool isPng(const uint8_t* data, size_t size) {
+    static const uint8_t MAGIC[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return size >= 8 && std::memcmp(data, MAGIC, 8) == 0;
+}
+
+}  // namespace
+
+bool decodePvrV3(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
+    out = ImageRGBA();
+    if (!data || size < PVR3_HEADER_SIZE) return fail(error, "PVR header is truncated");
+    if (readLittleEndian32(data) != PVR3_VERSION) return fail(error, "not a PVR v3 texture");
+    uint32_t flags = readLittleEndian32(data + 4);
+    uint64_t format = uint64_t(readLittleEndian32(data + 8)) | (uint64_t(readLittleEndian32(data + 12)) << 32);
+    uint32_t channelType = readLittleEndian32(data + 20);
+    uint32_t height = readLittleEndian32(data + 24);
+    uint32_t width = readLittleEndian32(data + 28);
+    uint32_t depth = readLittleEndian32(data + 32);
+    uint32_t metadataSize = readLittleEndian32(data + 48);
+    if (format != PVR3_FORMAT_RGBA8888) return fail(error, "PVR pixel format is not RGBA8888");
+    if (channelType != PVR3_CHANNEL_UNSIGNED_BYTE_NORM && channelType != PVR3_CHANNEL_UNSIGNED_BYTE)
+        return fail(error, "PVR channel type " + std::to_string(channelType) + " is not unsigned bytes");
+    if (depth > 1) return fail(error, "PVR is a volume texture");
+    if (!checkSide(width, height, error)) return false;
+    // Only the first surface, face and mip level is used; it comes first in the data.
+    uint64_t pixelBytes = uint64_t(width) * height * 4;
+    uint64_t needed = PVR3_HEADER_SIZE + uint64_t(metadataSize) + pixelBytes;
+    if (needed > size)
+        return fail(error, "PVR data is truncated: " + std::to_string(size) + " bytes, need " + std::to_string(needed));
+    const uint8_t* pixels = data + PVR3_HEADER_SIZE + metadataSize;
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.pixels.assign(pixels, pixels + pixelBytes);
+    if (flags & PVR3_FLAG_PREMULTIPLIED) unpremultiply(out.pixels);
+    return true;
+}
+
+bool decodePvrCcz(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
+    out = ImageRGBA();
+    if (!data || size < CCZ_HEADER_SIZE) return fail(error, "CCZ header is truncated");
+    if (std::memcmp(data, "CCZ!", 4) != 0) return fail(error, "no \"CCZ!\" magic");
+    uint16_t compression = readBigEndian16(data + 4);
+    uint32_t length = readBigEndian32(data + 12);
+    if (compression != CCZ_COMPRESSION_ZLIB)
+        return fail(error, "CCZ compression type " + std::to_string(compression) + " is not zlib (0)");
+    if (length < PVR3_HEADER_SIZE) return fail(error, "CCZ length " + std::to_string(length) + " is too small");
+    if (length > MAX_DECODED_IMAGE_BYTES)
+        return fail(error, "CCZ length " + std::to_string(length) + " is over the " +
+                               std::to_string(MAX_DECODED_IMAGE_BYTES) + "-byte limit");
+    std::vector<uint8_t> pvr;
+    std::string inflateError;
+    if (!inflateExact(data + CCZ_HEADER_SIZE, size - CCZ_HEADER_SIZE, length, pvr, &inflateError))
+        return fail(error, "CCZ: " + inflateError);
+    return decodePvrV3(pvr.data(), pvr.size(), out, error);
+}
+
+bool decodeImageWithSdl(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
+    out = ImageRGBA();
+    if (!data || size == 0) return fail(error, "empty file");
+    if (size > static_cast<size_t>(INT32_MAX)) return fail(error, "file is too large");
+    // Read the PNG header first so a hostile size is refused before SDL_image allocates it.
+    if (isPng(data, size)) {
+        if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return fail(error, "PNG header is truncated");
+        if (!checkSide(readBigEndian32(data + 16), readBigEndian32(data + 20), error)) return false;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (!stream) return fail(error, std::string("SDL_RWFromConstMem: ") + SDL_GetError());
+    SDL_Surface* loaded = IMG_Load_RW(stream, 1);
+    if (!loaded) return fail(error, std::string("cannot decode the image: ") + IMG_GetError());
+    if (!checkSide(static_cast<uint64_t>(loaded->w), static_cast<uint64_t>(loaded->h), error)) {
+        SDL_FreeSurface(loaded);
+        return false;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return fail(error, std::string("SDL_ConvertSurfaceFormat: ") + SDL_GetError());
+    out.width = rgba->w;
+    out.height = rgba->h;
+    size_t rowBytes = static_cast<size_t>(rgba->w) * 4;
+    out.pixels.resize(rowBytes * static_cast<size_t>(rgba->h));
+    if (SDL_LockSurface(rgba) == 0) {
+        const uint8_t* rows = static_cast<const uint8_t*>(rgba->pixels);
+        for (int y = 0; y < rgba->h; ++y)
+            std::memcpy(out.pixels.data() + rowBytes * static_cast<size_t>(y),
+                        rows + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y), rowBytes);
+        SDL_UnlockSurface(rgba);
+    }
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
+bool decodeImage(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
+    if (data && size >= 4 && std::memcmp(data, "CCZ!", 4) == 0) return decodePvrCcz(data, size, out, error);
+    if (data && size >= 4 && readLittleEndian32(data) == PVR3_VERSION) return decodePvrV3(data, size, out, error);
+    return decodeImageWithSdl(data, size, out, error);
+}
+
+std::vector<uint8_t> encodePvrCcz(const ImageRGBA& image) {
+    std::vector<uint8_t> pvr;
+    pvr.reserve(PVR3_HEADER_SIZE + image.pixels.size());
+    writeLittleEndian32(pvr, PVR3_VERSION);
+    writeLittleEndian32(pvr, 0);  // flags: straight alpha
+    writeLittleEndian32(pvr, static_cast<uint32_t>(PVR3_FORMAT_RGBA8888));
+    writeLittleEndian32(pvr, static_cast<uint32_t>(PVR3_FORMAT_RGBA8888 >> 32));
+    writeLittleEndian32(pvr, 0);  // colour space: linear
+    writeLittleEndian32(pvr, PVR3_CHANNEL_UNSIGNED_BYTE_NORM);
+    writeLittleEndian32(pvr, static_cast<uint32_t>(image.height));
+    writeLittleEndian32(pvr, static_cast<uint32_t>(image.width));
+    for (uint32_t one : {1u, 1u, 1u, 1u}) writeLittleEndian32(pvr, one);  // depth, surfaces, faces, mips
+    writeLittleEndian32(pvr, 0);                                          // metadata size
+    pvr.insert(pvr.end(), image.pixels.begin(), image.pixels.end());
+
+    uLongf compressedSize = compressBound(static_cast<uLong>(pvr.size()));
+    std::vector<uint8_t> out(CCZ_HEADER_SIZE + compressedSize);
+    if (compress2(out.data() + CCZ_HEADER_SIZE, &compressedSize, pvr.data(), static_cast<uLong>(pvr.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    out.resize(CCZ_HEADER_SIZE + compressedSize);
+    std::vector<uint8_t> header;
+    header.insert(header.end(), {'C', 'C', 'Z', '!', 0, 0, 0, 2});  // zlib, version 2
+    writeBigEndian32(header, 0);                                    // reserved
+    writeBigEndian32(header, static_cast<uint32_t>(pvr.size()));
+    std::copy(header.begin(), header.end(), out.begin());
+    return out;
+}
+
+}  // namespace engine

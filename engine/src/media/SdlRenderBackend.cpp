@@ -1,0 +1,157 @@
+#include <engine/RenderBackends.h>
+
+#include <engine/Log.h>
+
+#include <SDL.h>
+
+#include <cstddef>
+
+namespace engine {
+
+// The renderer hands its vertex array straight to SDL_RenderGeometry.
+static_assert(sizeof(RenderVertex) == sizeof(SDL_Vertex), "RenderVertex must match SDL_Vertex");
+static_assert(offsetof(RenderVertex, x) == offsetof(SDL_Vertex, position.x), "RenderVertex layout");
+static_assert(offsetof(RenderVertex, y) == offsetof(SDL_Vertex, position.y), "RenderVertex layout");
+static_assert(offsetof(RenderVertex, r) == offsetof(SDL_Vertex, color.r), "RenderVertex layout");
+static_assert(offsetof(RenderVertex, a) == offsetof(SDL_Vertex, color.a), "RenderVertex layout");
+static_assert(offsetof(RenderVertex, u) == offsetof(SDL_Vertex, tex_coord.x), "RenderVertex layout");
+static_assert(offsetof(RenderVertex, v) == offsetof(SDL_Vertex, tex_coord.y), "RenderVertex layout");
+
+namespace {
+
+SDL_BlendMode toSdlBlendMode(BlendMode mode) {
+    return mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+// One class for both targets: an SDL_Renderer on a window, or SDL's software renderer on a
+// surface it owns.
+class SdlRenderBackend final : public RenderBackend {
+public:
+    SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* ownedSurface) : renderer_(renderer), surface_(ownedSurface) {}
+    ~SdlRenderBackend() override {
+        SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+
+    TextureHandle createTexture(int width, int height, const uint8_t* rgbaPixels, std::string* error) override {
+        SDL_Texture* texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+        if (!texture) return failTexture(error);
+        if (rgbaPixels && SDL_UpdateTexture(texture, nullptr, rgbaPixels, width * 4) != 0) {
+            SDL_DestroyTexture(texture);
+            return failTexture(error);
+        }
+        // Pixel art: nearest-neighbour sampling keeps the art grid sharp at any scale.
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        return texture;
+    }
+
+    void destroyTexture(TextureHandle texture) override {
+        if (texture) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture));
+    }
+
+    Size getOutputSize() const override {
+        int w = 0;
+        int h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return {};
+        return Size(static_cast<float>(w), static_cast<float>(h));
+    }
+
+    void clear(const Color4B& color) override {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderClear(renderer_);
+    }
+
+    void drawGeometry(TextureHandle texture, const RenderVertex* vertices, int vertexCount, const int* indices,
+                      int indexCount, BlendMode mode) override {
+        SDL_Texture* sdlTexture = static_cast<SDL_Texture*>(texture);
+        SDL_BlendMode blend = toSdlBlendMode(mode);
+        if (sdlTexture) {
+            if (blend != lastTextureBlend(sdlTexture)) SDL_SetTextureBlendMode(sdlTexture, blend);
+        } else {
+            // Untextured geometry blends with the renderer's draw blend mode.
+            SDL_SetRenderDrawBlendMode(renderer_, blend);
+        }
+        if (SDL_RenderGeometry(renderer_, sdlTexture, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount,
+                               indices, indexCount) != 0 &&
+            !reportedGeometryError_) {
+            reportedGeometryError_ = true;  // once, not every frame
+            ENGINE_LOG_ERROR("RENDER", "SDL_RenderGeometry: %s", SDL_GetError());
+        }
+    }
+
+    void present() override { SDL_RenderPresent(renderer_); }
+
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override {
+        if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) {
+            ENGINE_LOG_ERROR("RENDER", "SDL_GetRendererOutputSize: %s", SDL_GetError());
+            return false;
+        }
+        rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) {
+            ENGINE_LOG_ERROR("RENDER", "SDL_RenderReadPixels: %s", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static SDL_BlendMode lastTextureBlend(SDL_Texture* texture) {
+        SDL_BlendMode current = SDL_BLENDMODE_NONE;
+        SDL_GetTextureBlendMode(texture, &current);
+        return current;
+    }
+    static TextureHandle failTexture(std::string* error) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+
+    SDL_Renderer* renderer_;
+    SDL_Surface* surface_;
+    bool reportedGeometryError_ = false;
+};
+
+void setError(std::string* error, const char* what) {
+    if (error) *error = std::string(what) + ": " + SDL_GetError();
+}
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> createWindowRenderBackend(void* sdlWindow, std::string* error) {
+    SDL_Window* window = static_cast<SDL_Window*>(sdlWindow);
+    if (!window) {
+        if (error) *error = "no window";
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        setError(error, "SDL_CreateRenderer");
+        return nullptr;
+    }
+    return std::make_unique<SdlRenderBackend>(renderer, nullptr);
+}
+
+std::unique_ptr<RenderBackend> createOffscreenRenderBackend(int width, int height, std::string* error) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        if (error) *error = "frame size " + std::to_string(width) + " x " + std::to_string(height) + " out of range";
+        return nullptr;
+    }
+    // RGB888 has no alpha channel, so read-back pixels are opaque whatever the blending wrote.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (!surface) {
+        setError(error, "SDL_CreateRGBSurfaceWithFormat");
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        setError(error, "SDL_CreateSoftwareRenderer");
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::make_unique<SdlRenderBackend>(renderer, surface);
+}
+
+}  // namespace engine

@@ -1,0 +1,114 @@
+#include <engine/TextureCache.h>
+
+#include <engine/FileUtils.h>
+#include <engine/ImageDecoder.h>
+#include <engine/Log.h>
+
+#include <vector>
+
+namespace engine {
+namespace {
+TextureCache* sharedCache = nullptr;
+}
+
+TextureCache* TextureCache::getInstance() {
+    if (!sharedCache) sharedCache = new TextureCache();
+    return sharedCache;
+}
+
+void TextureCache::destroyInstance() {
+    delete sharedCache;
+    sharedCache = nullptr;
+}
+
+TextureCache::~TextureCache() { removeAllTextures(); }
+
+std::string TextureCache::keyFor(const std::string& nameOrPath) const {
+    if (textures_.count(nameOrPath)) return nameOrPath;
+    if (!FileUtils::isSafeRelativeName(nameOrPath)) return nameOrPath;
+    std::string full = FileUtils::getInstance()->fullPathForFilename(nameOrPath, true);
+    return full.empty() ? nameOrPath : full;
+}
+
+Texture2D* TextureCache::addImage(const std::string& name) {
+    auto cached = textures_.find(name);
+    if (cached != textures_.end()) return cached->second;
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(name);
+    if (fullPath.empty()) return nullptr;  // FileUtils logged the miss or the refusal
+    return addImageAtPath(fullPath);
+}
+
+Texture2D* TextureCache::addImageAtPath(const std::string& fullPath) {
+    auto cached = textures_.find(fullPath);
+    if (cached != textures_.end()) return cached->second;
+
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!FileUtils::readFileAtPath(fullPath, bytes, &error)) {
+        ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.empty() ? "cannot read" : error.c_str());
+        return nullptr;
+    }
+    ImageRGBA image;
+    if (!decodeImage(bytes.data(), bytes.size(), image, &error)) {
+        ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());
+        return nullptr;
+    }
+    Texture2D* texture = Texture2D::createWithPixels(image.width, image.height, image.pixels.data(), backend_, &error);
+    if (!texture) {
+        ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());
+        return nullptr;
+    }
+    texture->setPath(fullPath);
+    texture->retain();
+    textures_[fullPath] = texture;
+    return texture;
+}
+
+void TextureCache::addTexture(const std::string& key, Texture2D* texture) {
+    if (!texture) return;
+    texture->retain();
+    auto existing = textures_.find(key);
+    if (existing != textures_.end()) existing->second->release();
+    textures_[key] = texture;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& nameOrPath) const {
+    auto found = textures_.find(keyFor(nameOrPath));
+    return found == textures_.end() ? nullptr : found->second;
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second == texture) {
+            it->second->release();
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& nameOrPath) {
+    auto found = textures_.find(keyFor(nameOrPath));
+    if (found == textures_.end()) return;
+    found->second->release();
+    textures_.erase(found);
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    for (auto& entry : textures_) entry.second->release();
+    textures_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,256 @@
+#include <engine/FileUtils.h>
+
+#include <engine/Log.h>
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whole-file reads are for assets and saved data; anything this large is a wrong file.
+constexpr uint64_t MAX_FILE_BYTES = uint64_t(512) * 1024 * 1024;
+
+FileUtils* g_instance = nullptr;
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Absolute and lexically normal, without a trailing separator (except for "/").
+fs::path normalAbsolute(const fs::path& path) {
+    std::error_code ec;
+    fs::path absolute = path.is_absolute() ? path : fs::absolute(path, ec);
+    if (ec) absolute = path;
+    fs::path normal = absolute.lexically_normal();
+    if (normal.has_filename() || normal == normal.root_path()) return normal;
+    return normal.parent_path();  // "a/b/" -> "a/b"
+}
+
+// True if `path` is `root` or lies below it; both normal and absolute. Compares whole components
+// so that "/assets-old" is not inside "/assets".
+bool isWithin(const fs::path& path, const fs::path& root) {
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+        if (r->empty()) continue;  // a trailing empty component of "dir/"
+        if (p == path.end() || *p != *r) return false;
+    }
+    return true;
+}
+
+// Rooted here, or a drive-letter path as files written on Windows may carry ("C:\\x").
+bool looksAbsolute(const std::string& name) {
+    if (name.empty()) return false;
+    if (isSeparator(name[0])) return true;
+    return name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+const char* refusalReason(const std::string& name) {
+    if (name.empty()) return "empty file name";
+    if (name.find('\0') != std::string::npos) return "file name contains a NUL byte";
+    if (looksAbsolute(name)) return "refused: absolute file name";
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = start;
+        while (end < name.size() && !isSeparator(name[end])) ++end;
+        if (end - start == 2 && name[start] == '.' && name[start + 1] == '.') {
+            return "refused: the name climbs out of the asset root with \"..\"";
+        }
+        start = end + 1;
+    }
+    return nullptr;
+}
+
+std::string defaultWritablePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return (fs::path(xdg) / "vornack").string();
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return (fs::path(home) / ".local" / "share" / "vornack").string();
+    std::error_code ec;
+    fs::path temp = fs::temp_directory_path(ec);
+    return ((ec ? fs::path("/tmp") : temp) / "vornack").string();
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    if (!g_instance) g_instance = new FileUtils();
+    return g_instance;
+}
+
+void FileUtils::destroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+void FileUtils::setAssetRoots(const std::vector<std::string>& roots) {
+    roots_.clear();
+    for (const std::string& root : roots) {
+        if (root.empty()) {
+            ENGINE_LOG_ERROR("FILE", "%s: empty asset root ignored", "(root)");
+            continue;
+        }
+        roots_.push_back(normalAbsolute(root).string());
+    }
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
+    searchPaths_.clear();
+    for (const std::string& folder : folders) {
+        // "" and "." stand for the root itself, which is searched last anyway.
+        if (folder.empty() || folder == "." || folder == "./") continue;
+        if (const char* reason = refusalReason(folder)) {
+            ENGINE_LOG_ERROR("FILE", "%s: search folder %s", folder.c_str(), reason);
+            continue;
+        }
+        std::string trimmed = folder;
+        while (!trimmed.empty() && isSeparator(trimmed.back())) trimmed.pop_back();
+        searchPaths_.push_back(trimmed);
+    }
+}
+
+bool FileUtils::isSafeRelativeName(const std::string& name) { return refusalReason(name) == nullptr; }
+
+std::string FileUtils::fullPathForFilename(const std::string& name, bool quiet) const {
+    if (const char* reason = refusalReason(name)) {
+        if (!quiet) ENGINE_LOG_ERROR("FILE", "%s: %s", name.c_str(), reason);
+        return "";
+    }
+    for (const std::string& root : roots_) {
+        for (const std::string& folder : searchPaths_) {
+            std::string candidate = (fs::path(root) / folder / name).lexically_normal().string();
+            if (isRegularFile(candidate)) return candidate;
+        }
+    }
+    for (const std::string& root : roots_) {
+        std::string candidate = (fs::path(root) / name).lexically_normal().string();
+        if (isRegularFile(candidate)) return candidate;
+    }
+    if (!quiet) {
+        ENGINE_LOG_ERROR("FILE", "%s: not found under %zu asset root(s) and %zu search folder(s)", name.c_str(),
+                         roots_.size(), searchPaths_.size());
+    }
+    return "";
+}
+
+bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name, true).empty(); }
+
+bool FileUtils::isInsideAssetRoots(const std::string& fullPath) const {
+    if (fullPath.empty() || fullPath.find('\0') != std::string::npos) return false;
+    fs::path normal = normalAbsolute(fullPath);
+    // A path that exists is also checked after resolving symbolic links, so a link inside a root
+    // cannot lead outside it. weakly_canonical resolves the existing part of a missing path.
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(normal, ec);
+    for (const std::string& root : roots_) {
+        if (!isWithin(normal, root)) continue;
+        if (ec) return true;
+        std::error_code rootError;
+        fs::path resolvedRoot = fs::weakly_canonical(root, rootError);
+        if (rootError || isWithin(resolved, resolvedRoot)) return true;
+    }
+    return false;
+}
+
+std::string FileUtils::resolveRelative(const std::string& baseFullPath, const std::string& relative) const {
+    if (relative.empty() || relative.find('\0') != std::string::npos) {
+        ENGINE_LOG_ERROR("FILE", "%s: empty or malformed relative path", baseFullPath.c_str());
+        return "";
+    }
+    if (looksAbsolute(relative)) {
+        ENGINE_LOG_ERROR("FILE", "%s: refused: absolute path \"%s\"", baseFullPath.c_str(), relative.c_str());
+        return "";
+    }
+    std::string portable = relative;
+    for (char& c : portable) {
+        if (c == '\\') c = '/';  // files written on Windows name paths with backslashes
+    }
+    fs::path joined = normalAbsolute(fs::path(baseFullPath).parent_path() / portable);
+    if (!isInsideAssetRoots(joined.string())) {
+        ENGINE_LOG_ERROR("FILE", "%s: refused: \"%s\" leads outside the asset roots", baseFullPath.c_str(),
+                         relative.c_str());
+        return "";
+    }
+    return joined.string();
+}
+
+bool FileUtils::readFileAtPath(const std::string& fullPath, std::vector<uint8_t>& out, std::string* error) {
+    out.clear();
+    auto fail = [&](const std::string& reason) {
+        if (error) {
+            *error = reason;
+        } else {
+            ENGINE_LOG_ERROR("FILE", "%s: %s", fullPath.c_str(), reason.c_str());
+        }
+        return false;
+    };
+    FILE* file = std::fopen(fullPath.c_str(), "rb");
+    if (!file) return fail(std::strerror(errno));
+    struct stat info;
+    if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        return fail("not a regular file");
+    }
+    uint64_t size = static_cast<uint64_t>(info.st_size);
+    if (size > MAX_FILE_BYTES) {
+        std::fclose(file);
+        return fail("file of " + std::to_string(size) + " bytes exceeds the limit of " +
+                    std::to_string(MAX_FILE_BYTES));
+    }
+    out.resize(static_cast<size_t>(size));
+    size_t got = size ? std::fread(out.data(), 1, out.size(), file) : 0;
+    bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readError || got != out.size()) {
+        out.clear();
+        return fail("read error");
+    }
+    return true;
+}
+
+bool FileUtils::readData(const std::string& name, std::vector<uint8_t>& out) const {
+    out.clear();
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) return false;
+    std::string error;
+    if (!readFileAtPath(path, out, &error)) {
+        ENGINE_LOG_ERROR("FILE", "%s: %s", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool FileUtils::readString(const std::string& name, std::string& out) const {
+    out.clear();
+    std::vector<uint8_t> data;
+    if (!readData(name, data)) return false;
+    out.assign(data.begin(), data.end());
+    return true;
+}
+
+// The folder is created on each call, so a folder removed while the program runs comes back.
+// Creation failures are left to the caller's open, which names the file it wanted.
+std::string FileUtils::getWritablePath() const {
+    std::string path = writablePath_.empty() ? defaultWritablePath() : writablePath_;
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (path.back() != '/') path += '/';
+    return path;
+}
+
+void FileUtils::setWritablePath(const std::string& path) { writablePath_ = path; }
+
+}  // namespace engine
