@@ -1,1 +1,13 @@
-# sources of this area: list(APPEND ENGINE_SOURCES src/...)
+# Engine core: value types, reference counting, the scene graph, time and the director.
+list(APPEND ENGINE_SOURCES
+  src/core/Types.cpp
+  src/core/Ref.cpp
+  src/core/Value.cpp
+  src/core/Node.cpp
+  src/core/Layer.cpp
+  src/core/Scene.cpp
+  src/core/View.cpp
+  src/core/Director.cpp
+  src/core/Scheduler.cpp
+  src/core/TouchInput.cpp
+)

@@ -2,12 +2,11 @@
 #pragma once
 
 #include <engine/Layer.h>
+#include <engine/MenuItem.h>
 
 #include <vector>
 
 namespace engine {
-
-class MenuItem;
 
 // A layer (anchor (0.5, 0.5) ignored, content size = the window) positioned at the window's
 // centre by default; items are positioned relative to the menu's origin. It registers a
@@ -39,15 +38,13 @@ public:
     bool isEnabled() const { return enabled_; }
 
     // The item currently under a tracked touch, or null.
-    MenuItem* getSelectedItem() const { return selectedItem_; }
+    MenuItem* getSelectedItem() const { return selectedItem_.get(); }
 
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
     void onExit() override;
-    void removeChild(Node* child, bool cleanup = true) override;
-    void removeAllChildrenWithCleanup(bool cleanup) override;
 
 private:
     // The front-most visible, enabled item whose box holds the touch, or null.
@@ -57,7 +54,8 @@ private:
     bool enabled_ = true;
     bool tracking_ = false;
     int trackedTouchId_ = -1;
-    MenuItem* selectedItem_ = nullptr;  // a child; not retained
+    // Held so an item removed while pressed can still be unselected safely.
+    RefPtr<MenuItem> selectedItem_;
 };
 
 }  // namespace engine

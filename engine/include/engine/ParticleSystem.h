@@ -63,8 +63,8 @@ bool parseParticleDescription(const ValueMap& dict, ParticleDescription& out, st
 
 // The texture of a description: textureFileName resolved beside `descriptionFullPath` when that
 // file exists, else the base64 textureImageData (PNG bytes, optionally gzip- or
-// zlib-compressed) cached under the texture name. Null, with one "PARTICLE" error line naming
-// the description and the reason, when neither works.
+// zlib-compressed), decoded once and cached under "<description path>#<texture name>". Null,
+// with one "PARTICLE" error line naming the description and the reason, when neither works.
 Texture2D* loadParticleTexture(const ValueMap& dict, const std::string& descriptionFullPath);
 
 // Decodes the textureImageData form: base64, then an optional gzip or zlib layer (inflated

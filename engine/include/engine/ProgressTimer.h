@@ -30,7 +30,7 @@ public:
     // Clamped to [0, 100]; a value that is not a number counts as 0.
     void setPercentage(float percentage);
     float getPercentage() const { return percentage_; }
-    // Each component clamped to [0, 1].
+    // Both take each component clamped to [0, 1].
     void setMidpoint(const Vec2& midpoint);
     const Vec2& getMidpoint() const { return midpoint_; }
     void setBarChangeRate(const Vec2& rate);

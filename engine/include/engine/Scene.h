@@ -32,13 +32,19 @@ public:
     void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
 
 private:
+    friend class Director;  // switches scenes when the fade has finished
+    void update(float dt) override;
     void finish();
+    // The director hands over the scene it is leaving when it switches to this transition.
+    void setOutScene(Scene* scene);
+    bool isFinished() const { return finished_; }
     Scene* inScene_ = nullptr;   // retained
     Scene* outScene_ = nullptr;  // retained
     float duration_ = 0.0f;
     Color3B color_;
     float elapsed_ = 0.0f;
     bool finished_ = false;
+    bool firstStep_ = true;  // the first update after entering counts as time zero
 };
 
 }  // namespace engine

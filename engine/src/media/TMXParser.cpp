@@ -98,12 +98,12 @@ private:
     bool parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& group, ValueMap& out);
     bool parsePoints(const char* text, const std::string& objectLabel, ValueVector& out);
     bool checkLayerTiles(const TMXLayerInfo& layer);
+    bool checkTotalLayerSize(const pugi::xml_node& parent, uint64_t& bytes, int depth);
 
     std::string mapPath_;
     float csf_;
     Failure f_;
     std::unique_ptr<TMXMapInfo> info_;
-    uint64_t decodedBytes_ = 0;  // all tile layers so far
 };
 
 std::unique_ptr<TMXMapInfo> Parser::parse(const uint8_t* data, size_t size) {
@@ -143,6 +143,8 @@ std::unique_ptr<TMXMapInfo> Parser::parse(const uint8_t* data, size_t size) {
             return nullptr;
         }
     }
+    uint64_t layerBytes = 0;
+    if (!checkTotalLayerSize(map, layerBytes, 0)) return nullptr;
     if (!parseLayerChildren(map, Vec2(), true, 1.0f, 0)) return nullptr;
     for (const TMXLayerInfo& layer : info_->layers) {
         if (!checkLayerTiles(layer)) return nullptr;
@@ -347,6 +349,28 @@ bool Parser::parseLayerChildren(const pugi::xml_node& parent, Vec2 offset, bool 
     return true;
 }
 
+// Sums every tile layer's stated size before any data is decoded, so a file cannot make us
+// allocate far more than the limit one layer at a time.
+bool Parser::checkTotalLayerSize(const pugi::xml_node& parent, uint64_t& bytes, int depth) {
+    if (depth > MAX_GROUP_DEPTH) return f_.fail("group layers are nested too deeply");
+    for (pugi::xml_node child : parent.children()) {
+        if (std::strcmp(child.name(), "group") == 0) {
+            if (!checkTotalLayerSize(child, bytes, depth + 1)) return false;
+            continue;
+        }
+        if (std::strcmp(child.name(), "layer") != 0) continue;
+        const int64_t width = child.attribute("width").as_llong(static_cast<long long>(info_->mapSize.width));
+        const int64_t height = child.attribute("height").as_llong(static_cast<long long>(info_->mapSize.height));
+        // Bad sizes are reported with the layer; here they only must not overflow the sum.
+        if (width < 1 || height < 1 || width > TMX_MAX_MAP_SIDE || height > TMX_MAX_MAP_SIDE) continue;
+        bytes += static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u;
+        if (bytes > TMX_MAX_DECODED_LAYER_BYTES)
+            return f_.fail("tile layers need more than %llu MiB of tile data (layer '%s')",
+                           static_cast<unsigned long long>(TMX_MAX_DECODED_LAYER_BYTES >> 20), child.attribute("name").value());
+    }
+    return true;
+}
+
 bool Parser::parseTileLayer(const pugi::xml_node& node, Vec2 offset, bool visible, float opacity) {
     TMXLayerInfo layer;
     layer.name = node.attribute("name").as_string();
@@ -368,11 +392,6 @@ bool Parser::parseTileLayer(const pugi::xml_node& node, Vec2 offset, bool visibl
     layer.visible = visible && node.attribute("visible").as_int(1) != 0;
     if (!parseProperties(node, layer.properties)) return false;
 
-    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u;
-    decodedBytes_ += bytes;
-    if (decodedBytes_ > TMX_MAX_DECODED_LAYER_BYTES)
-        return f_.fail("layer '%s' takes the tile data past the limit of %llu MiB", label,
-                       static_cast<unsigned long long>(TMX_MAX_DECODED_LAYER_BYTES >> 20));
     const pugi::xml_node data = node.child("data");
     if (!data) return f_.fail("layer '%s' has no <data>", label);
     if (!decodeLayerData(data, layer)) return false;

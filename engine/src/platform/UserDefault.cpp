@@ -191,7 +191,12 @@ struct UserDefault::Impl {
 
     void openMemory() {
         close();
-        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, nullptr);
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close_v2(db);  // every call then finds no database and returns its default
+            db = nullptr;
+            return;
+        }
         exec("CREATE TABLE IF NOT EXISTS store (key TEXT PRIMARY KEY NOT NULL, value)");
         prepareStatements();
         persistent = false;
@@ -200,7 +205,7 @@ struct UserDefault::Impl {
     // Brings the values of a store we may read but not write into memory, so the session still
     // sees the saved records. Quietly does nothing when the file cannot be read either.
     void copyReadableValues(const std::string& file) {
-        if (!fileExists(file)) return;
+        if (!db || !fileExists(file)) return;
         sqlite3* source = nullptr;
         if (sqlite3_open_v2(file.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(source, BUSY_TIMEOUT_MS);
@@ -236,55 +241,51 @@ struct UserDefault::Impl {
         return target;
     }
 
-    void reportWriteError(const char* what, const std::string& key) {
+    void reportWriteError(const char* what, const std::string& key, const char* reason) {
         if (writeErrorReported) return;  // once until a write succeeds again, not every frame
         writeErrorReported = true;
-        ENGINE_LOG_ERROR("STORE", "%s: cannot %s \"%s\": %s", path.c_str(), what, key.c_str(), sqlite3_errmsg(db));
+        ENGINE_LOG_ERROR("STORE", "%s: cannot %s \"%s\": %s", path.c_str(), what, key.c_str(), reason);
     }
 
     bool beginWrite(const std::string& key) {
         if (inTransaction) return true;
         if (exec("BEGIN IMMEDIATE") != SQLITE_OK) {
-            reportWriteError("begin writing", key);
+            reportWriteError("begin writing", key, lastError.c_str());
             return false;
         }
         inTransaction = true;
         return true;
     }
 
-    bool finishStatement(sqlite3_stmt* statement, const char* what, const std::string& key) {
-        int rc = sqlite3_step(statement);
+    // Binds, steps and resets one write statement; a value that failed to bind is never written
+    // (it would otherwise go in as NULL).
+    template <typename Bind>
+    void runWrite(sqlite3_stmt* statement, const char* what, const std::string& key, Bind bindRest) {
+        if (!db || !beginWrite(key)) return;
+        int rc = sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        if (rc == SQLITE_OK) rc = bindRest(statement);
+        if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+        const char* reason = rc == SQLITE_DONE ? nullptr : sqlite3_errmsg(db);
+        std::string reasonText = reason ? reason : "";
+        if (rc != SQLITE_DONE && reasonText == "not an error") reasonText = sqlite3_errstr(rc);
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
         if (rc != SQLITE_DONE) {
-            reportWriteError(what, key);
+            reportWriteError(what, key, reasonText.c_str());
             // A failed statement may have ended the transaction (disk full, I/O error).
             if (sqlite3_get_autocommit(db)) inTransaction = false;
-            return false;
+            return;
         }
         writeErrorReported = false;
-        return true;
-    }
-
-    template <typename Bind>
-    void write(const std::string& key, Bind bindValue) {
-        if (!db || !beginWrite(key)) return;
-        sqlite3_bind_text(upsertValue, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        bindValue(upsertValue, 2);
-        finishStatement(upsertValue, "write", key);
-    }
-
-    void remove(const std::string& key) {
-        if (!db || !beginWrite(key)) return;
-        sqlite3_bind_text(deleteValue, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        finishStatement(deleteValue, "delete", key);
     }
 
     // Steps the lookup of `key`; true with the statement on the row when found. The caller must
     // call endRead().
     bool read(const std::string& key) {
         if (!db) return false;
-        sqlite3_bind_text(selectValue, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (sqlite3_bind_text64(selectValue, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
+            return false;
+        }
         return sqlite3_step(selectValue) == SQLITE_ROW;
     }
     void endRead() {
@@ -453,7 +454,8 @@ bool UserDefault::hasKey(const std::string& key) {
 void UserDefault::setBoolForKey(const std::string& key, bool value) { setIntegerForKey(key, value ? 1 : 0); }
 
 void UserDefault::setIntegerForKey(const std::string& key, int value) {
-    impl_->write(key, [value](sqlite3_stmt* statement, int index) { sqlite3_bind_int(statement, index, value); });
+    impl_->runWrite(impl_->upsertValue, "write", key,
+                    [value](sqlite3_stmt* statement) { return sqlite3_bind_int(statement, 2, value); });
 }
 
 void UserDefault::setFloatForKey(const std::string& key, float value) {
@@ -461,23 +463,22 @@ void UserDefault::setFloatForKey(const std::string& key, float value) {
 }
 
 void UserDefault::setDoubleForKey(const std::string& key, double value) {
-    impl_->write(key, [value](sqlite3_stmt* statement, int index) {
+    impl_->runWrite(impl_->upsertValue, "write", key, [value](sqlite3_stmt* statement) {
         // SQLite turns a NaN into NULL; text keeps it ("nan" parses back to NaN).
-        if (std::isnan(value)) {
-            sqlite3_bind_text(statement, index, "nan", 3, SQLITE_STATIC);
-        } else {
-            sqlite3_bind_double(statement, index, value);
-        }
+        if (std::isnan(value)) return sqlite3_bind_text(statement, 2, "nan", 3, SQLITE_STATIC);
+        return sqlite3_bind_double(statement, 2, value);
     });
 }
 
 void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
-    impl_->write(key, [&value](sqlite3_stmt* statement, int index) {
-        sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    impl_->runWrite(impl_->upsertValue, "write", key, [&value](sqlite3_stmt* statement) {
+        return sqlite3_bind_text64(statement, 2, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     });
 }
 
-void UserDefault::deleteValueForKey(const std::string& key) { impl_->remove(key); }
+void UserDefault::deleteValueForKey(const std::string& key) {
+    impl_->runWrite(impl_->deleteValue, "delete", key, [](sqlite3_stmt*) { return SQLITE_OK; });
+}
 
 bool UserDefault::flush() {
     if (impl_->groupDepth > 0) {

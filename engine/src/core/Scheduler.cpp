@@ -1,0 +1,240 @@
+#include <engine/Action.h>
+#include <engine/Node.h>
+#include <engine/Scheduler.h>
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// Per target: whether it is paused, and how many live entries it has.
+struct TargetInfo {
+    bool paused = false;
+    unsigned liveEntries = 0;
+};
+
+struct UpdateEntry {
+    void* target = nullptr;
+    TargetInfo* info = nullptr;  // valid while the entry is live
+    std::function<void(float)> callback;
+    bool removed = false;
+};
+
+struct TimerEntry {
+    void* target = nullptr;
+    TargetInfo* info = nullptr;  // valid while the entry is live
+    std::string key;
+    std::function<void(float)> callback;
+    float interval = 0.0f;
+    unsigned repeat = 0;
+    float delay = 0.0f;
+    bool useDelay = false;
+    bool started = false;  // the first step after scheduling counts as time zero
+    float elapsed = 0.0f;
+    unsigned timesExecuted = 0;
+    bool removed = false;
+};
+
+}  // namespace
+
+struct Scheduler::Impl {
+    // Entries are never erased while a step walks the lists: removal marks them and compact()
+    // sweeps them afterwards. unique_ptr keeps an entry in place while its callback adds others.
+    std::vector<std::unique_ptr<UpdateEntry>> updates;
+    std::vector<std::unique_ptr<TimerEntry>> timers;
+    std::unordered_map<const void*, TargetInfo> targets;  // node-based: TargetInfo addresses are stable
+    bool stepping = false;
+    bool needsCompaction = false;
+
+    TargetInfo* infoFor(void* target, bool paused) {
+        const auto inserted = targets.try_emplace(target);
+        if (inserted.second) inserted.first->second.paused = paused;
+        return &inserted.first->second;
+    }
+
+    void forgetIfUnused(const void* target) {
+        const auto found = targets.find(target);
+        if (found != targets.end() && found->second.liveEntries == 0 && !found->second.paused) targets.erase(found);
+    }
+
+    template <class Entry>
+    void markRemoved(Entry& entry) {
+        if (entry.removed) return;
+        entry.removed = true;
+        --entry.info->liveEntries;
+        entry.info = nullptr;
+        needsCompaction = true;
+    }
+
+    TimerEntry* findTimer(const std::string& key, const void* target) const {
+        for (const auto& timer : timers) {
+            if (!timer->removed && timer->target == target && timer->key == key) return timer.get();
+        }
+        return nullptr;
+    }
+
+    void compactIfIdle() {
+        if (stepping || !needsCompaction) return;
+        auto isRemoved = [](const auto& entry) { return entry->removed; };
+        updates.erase(std::remove_if(updates.begin(), updates.end(), isRemoved), updates.end());
+        timers.erase(std::remove_if(timers.begin(), timers.end(), isRemoved), timers.end());
+        needsCompaction = false;
+    }
+
+    // Runs the timer for this frame; false once it has run its last time.
+    bool stepTimer(TimerEntry& timer, float dt) {
+        if (!timer.started) {
+            timer.started = true;
+            return true;
+        }
+        timer.elapsed += dt;
+        if (timer.useDelay) {
+            if (timer.elapsed < timer.delay) return true;
+            timer.elapsed -= timer.delay;
+            timer.useDelay = false;
+            if (!fire(timer, timer.delay)) return false;
+        }
+        // Interval 0 means every frame; a long frame catches up on every interval it spanned.
+        while (!timer.removed && timer.elapsed >= (timer.interval > 0.0f ? timer.interval : 0.0f)) {
+            const float interval = timer.interval > 0.0f ? timer.interval : timer.elapsed;
+            timer.elapsed -= interval;
+            if (!fire(timer, interval)) return false;
+            if (timer.interval <= 0.0f || timer.elapsed <= 0.0f) break;
+        }
+        return true;
+    }
+
+    // Calls the timer's callback; false when it has now run its last time or was removed.
+    bool fire(TimerEntry& timer, float dt) {
+        ++timer.timesExecuted;
+        const bool last = timer.repeat != Node::REPEAT_FOREVER && timer.timesExecuted > timer.repeat;
+        // A callback that schedules its own key again replaces this entry (see schedule), so
+        // the copy keeps the running function alive until it returns.
+        const std::function<void(float)> callback = timer.callback;
+        callback(dt);
+        if (timer.removed) return false;
+        if (last) {
+            markRemoved(timer);
+            return false;
+        }
+        return true;
+    }
+};
+
+Scheduler::Scheduler() : impl_(std::make_unique<Impl>()) {}
+
+Scheduler::~Scheduler() = default;
+
+void Scheduler::update(float dt) {
+    Impl& s = *impl_;
+    assert(!s.stepping && "Scheduler::update is not re-entrant");
+    s.stepping = true;
+    if (actionManager_) actionManager_->update(dt);
+
+    // Entries added during the step sit past these counts and wait for the next frame.
+    const size_t updateCount = s.updates.size();
+    for (size_t i = 0; i < updateCount; ++i) {
+        UpdateEntry* entry = s.updates[i].get();
+        if (!entry->removed && !entry->info->paused) entry->callback(dt);
+    }
+    const size_t timerCount = s.timers.size();
+    for (size_t i = 0; i < timerCount; ++i) {
+        TimerEntry* timer = s.timers[i].get();
+        if (!timer->removed && !timer->info->paused) s.stepTimer(*timer, dt);
+    }
+    s.stepping = false;
+    s.compactIfIdle();
+}
+
+void Scheduler::scheduleUpdate(void* target, const std::function<void(float)>& callback, bool paused) {
+    assert(target && callback);
+    if (!target || !callback) return;
+    Impl& s = *impl_;
+    for (const auto& entry : s.updates) {
+        if (!entry->removed && entry->target == target) return;  // one update per target; keeps its place
+    }
+    auto entry = std::make_unique<UpdateEntry>();
+    entry->target = target;
+    entry->info = s.infoFor(target, paused);
+    ++entry->info->liveEntries;
+    entry->callback = callback;
+    s.updates.push_back(std::move(entry));
+}
+
+void Scheduler::unscheduleUpdate(void* target) {
+    Impl& s = *impl_;
+    for (const auto& entry : s.updates) {
+        if (!entry->removed && entry->target == target) s.markRemoved(*entry);
+    }
+    s.forgetIfUnused(target);
+    s.compactIfIdle();
+}
+
+void Scheduler::schedule(const std::function<void(float)>& callback, void* target, float interval, unsigned repeat,
+                         float delay, bool paused, const std::string& key) {
+    assert(target && callback);
+    if (!target || !callback) return;
+    Impl& s = *impl_;
+    // Scheduling a key again restarts it with the new settings, at the end of the order.
+    if (TimerEntry* existing = s.findTimer(key, target)) s.markRemoved(*existing);
+
+    auto timer = std::make_unique<TimerEntry>();
+    timer->target = target;
+    timer->info = s.infoFor(target, paused);
+    ++timer->info->liveEntries;
+    timer->key = key;
+    timer->callback = callback;
+    timer->interval = std::isfinite(interval) && interval > 0.0f ? interval : 0.0f;
+    timer->repeat = repeat;
+    timer->delay = std::isfinite(delay) && delay > 0.0f ? delay : 0.0f;
+    timer->useDelay = timer->delay > 0.0f;
+    s.timers.push_back(std::move(timer));
+    s.compactIfIdle();
+}
+
+void Scheduler::unschedule(const std::string& key, void* target) {
+    Impl& s = *impl_;
+    if (TimerEntry* timer = s.findTimer(key, target)) s.markRemoved(*timer);
+    s.forgetIfUnused(target);
+    s.compactIfIdle();
+}
+
+void Scheduler::unscheduleAllForTarget(void* target) {
+    Impl& s = *impl_;
+    const auto found = s.targets.find(target);
+    if (found == s.targets.end()) return;
+    if (found->second.liveEntries > 0) {
+        for (const auto& entry : s.updates) {
+            if (!entry->removed && entry->target == target) s.markRemoved(*entry);
+        }
+        for (const auto& timer : s.timers) {
+            if (!timer->removed && timer->target == target) s.markRemoved(*timer);
+        }
+    }
+    s.targets.erase(target);  // forgets its paused state too
+    s.compactIfIdle();
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    return impl_->findTimer(key, target) != nullptr;
+}
+
+void Scheduler::pauseTarget(void* target) { impl_->infoFor(target, true)->paused = true; }
+
+void Scheduler::resumeTarget(void* target) {
+    const auto found = impl_->targets.find(target);
+    if (found == impl_->targets.end()) return;
+    found->second.paused = false;
+    impl_->forgetIfUnused(target);
+}
+
+bool Scheduler::isTargetPaused(const void* target) const {
+    const auto found = impl_->targets.find(target);
+    return found != impl_->targets.end() && found->second.paused;
+}
+
+}  // namespace engine

@@ -1,0 +1,207 @@
+#include "RenderTestSupport.h"
+#include "TestSupport.h"
+
+#include <engine/FileUtils.h>
+#include <engine/ImageDecoder.h>
+#include <engine/SpriteFrameCache.h>
+#include <engine/TextureCache.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using engine::Rect;
+using engine::Size;
+using engine::SpriteFrame;
+using engine::SpriteFrameCache;
+using engine::Vec2;
+
+namespace {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+std::ostream& operator<<(std::ostream& os, const Rgba& c) {
+    return os << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << ")";
+}
+
+// The colours make_fixtures.py paints into the quadrants of its pictures.
+const Rgba RED{220, 40, 40, 255}, GREEN{40, 200, 60, 255}, BLUE{40, 60, 220, 255}, YELLOW{240, 220, 40, 255};
+
+// What every sheet format describes for the fixture texture (pixels; points are half).
+struct ExpectedFrame {
+    const char* name;
+    Rect rectInPixels;
+    bool rotated;
+    Vec2 offsetInPixels;
+    Size originalSizeInPixels;
+};
+const ExpectedFrame EXPECTED[] = {
+    {"plain.png", Rect(0, 0, 16, 8), false, Vec2(0, 0), Size(16, 8)},
+    {"turned.png", Rect(16, 0, 16, 8), true, Vec2(0, 0), Size(16, 8)},
+    {"trimmed.png", Rect(24, 0, 8, 8), false, Vec2(4, 4), Size(16, 16)},
+    {"white.png", Rect(32, 0, 8, 8), false, Vec2(0, 0), Size(8, 8)},
+    {"square.png", Rect(40, 0, 16, 16), false, Vec2(0, 0), Size(16, 16)},
+};
+
+class SheetTest : public rendertest::RenderFixture {
+protected:
+    SpriteFrameCache& cache() { return *SpriteFrameCache::getInstance(); }
+    SpriteFrame* frame(const char* name) { return cache().getSpriteFrameByName(name); }
+};
+
+// The texel a frame shows near one of its corners (0 bl, 1 br, 2 tl, 3 tr), sampled half a
+// texel inside the corner from the decoded fixture texture.
+Rgba texelNearCorner(const engine::ImageRGBA& image, const SpriteFrame& f, int corner) {
+    float u[4];
+    float v[4];
+    f.getTexCoords(u, v);
+    float centreU = (u[0] + u[1] + u[2] + u[3]) / 4;
+    float centreV = (v[0] + v[1] + v[2] + v[3]) / 4;
+    float x = u[corner] * image.width;
+    float y = v[corner] * image.height;
+    x += (centreU * image.width > x ? 0.5f : -0.5f);
+    y += (centreV * image.height > y ? 0.5f : -0.5f);
+    size_t index = (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4;
+    const uint8_t* p = &image.pixels[index];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+TEST_F(SheetTest, EveryFormatGivesTheSameFramesInPoints) {
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(engine::FileUtils::readFileAtPath(testsupport::fixturePath("render/sheet.png"), png));
+    engine::ImageRGBA image;
+    ASSERT_TRUE(engine::decodeImage(png.data(), png.size(), image, nullptr));
+
+    for (const char* sheet : {"sheet_format0.plist", "sheet_format1.plist", "sheet_format2.plist",
+                              "sheet_format3.plist", "sheet_pvr.plist"}) {
+        SCOPED_TRACE(sheet);
+        rendertest::LogCapture log;
+        ASSERT_TRUE(cache().addSpriteFramesWithFile(sheet));
+        EXPECT_TRUE(log.errors().empty());
+        const bool canRotate = std::string(sheet) != "sheet_format0.plist" && std::string(sheet) != "sheet_format1.plist";
+        for (const ExpectedFrame& e : EXPECTED) {
+            SCOPED_TRACE(e.name);
+            SpriteFrame* f = frame(e.name);
+            if (e.rotated && !canRotate) {
+                EXPECT_EQ(f, nullptr);
+                continue;
+            }
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->getRectInPixels(), e.rectInPixels);
+            EXPECT_EQ(f->isRotated(), e.rotated);
+            EXPECT_EQ(f->getOffsetInPixels(), e.offsetInPixels);
+            EXPECT_EQ(f->getOriginalSizeInPixels(), e.originalSizeInPixels);
+            // Points are pixels ÷ the content scale factor of 2.
+            EXPECT_EQ(f->getRect(), Rect(e.rectInPixels.origin.x / 2, e.rectInPixels.origin.y / 2,
+                                         e.rectInPixels.size.width / 2, e.rectInPixels.size.height / 2));
+            EXPECT_EQ(f->getOffset(), Vec2(e.offsetInPixels.x / 2, e.offsetInPixels.y / 2));
+            EXPECT_EQ(f->getOriginalSize(),
+                      Size(e.originalSizeInPixels.width / 2, e.originalSizeInPixels.height / 2));
+            EXPECT_EQ(f->getTexture()->getPixelsWide(), 64);
+            EXPECT_EQ(f->getTexture()->getPixelsHigh(), 32);
+        }
+        // The quadrant pictures must come out upright whether stored plain or turned.
+        for (const char* name : {"plain.png", "turned.png", "square.png"}) {
+            SpriteFrame* f = frame(name);
+            if (!f) continue;
+            SCOPED_TRACE(name);
+            EXPECT_EQ(texelNearCorner(image, *f, 0), BLUE);
+            EXPECT_EQ(texelNearCorner(image, *f, 1), YELLOW);
+            EXPECT_EQ(texelNearCorner(image, *f, 2), RED);
+            EXPECT_EQ(texelNearCorner(image, *f, 3), GREEN);
+        }
+        cache().removeSpriteFramesFromFile(sheet);
+        EXPECT_EQ(frame("plain.png"), nullptr);
+        EXPECT_FALSE(cache().isSpriteFramesWithFileLoaded(sheet));
+    }
+}
+
+TEST_F(SheetTest, FrameOutsideItsTextureIsRefusedAndTheRestLoads) {
+    rendertest::LogCapture log;
+    ASSERT_TRUE(cache().addSpriteFramesWithFile("sheet_outside.plist"));
+    EXPECT_NE(frame("good.png"), nullptr);
+    EXPECT_EQ(frame("outside.png"), nullptr);
+    // Fits as 16 x 8 but not as the 8 x 16 region a turned frame covers.
+    EXPECT_EQ(frame("turned_outside.png"), nullptr);
+    EXPECT_TRUE(log.hasError({"SHEET", "sheet_outside.plist", "'outside.png'", "outside"}));
+    EXPECT_TRUE(log.hasError({"SHEET", "sheet_outside.plist", "'turned_outside.png'", "outside"}));
+    EXPECT_EQ(log.errors().size(), 2u);
+}
+
+TEST_F(SheetTest, MissingTextureRefusesTheSheet) {
+    rendertest::LogCapture log;
+    EXPECT_FALSE(cache().addSpriteFramesWithFile("sheet_missing_texture.plist"));
+    EXPECT_EQ(frame("lonely.png"), nullptr);
+    EXPECT_FALSE(cache().isSpriteFramesWithFileLoaded("sheet_missing_texture.plist"));
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_TRUE(log.hasError({"SHEET", "sheet_missing_texture.plist", "no_such_texture.png"}));
+
+    EXPECT_FALSE(cache().addSpriteFramesWithFile("no_such_sheet.plist"));
+}
+
+TEST_F(SheetTest, SheetsShareNamesAndRemovalTakesOnlyOwnFrames) {
+    ASSERT_TRUE(cache().addSpriteFramesWithFile("sheet_first.plist"));
+    EXPECT_EQ(frame("shared.png")->getRectInPixels(), Rect(0, 0, 16, 8));
+    ASSERT_TRUE(cache().addSpriteFramesWithFile("sheet_second.plist"));
+    // The later sheet's frame replaced the earlier one of the same name.
+    EXPECT_EQ(frame("shared.png")->getRectInPixels(), Rect(40, 0, 16, 16));
+    EXPECT_NE(frame("first_only.png"), nullptr);
+    EXPECT_NE(frame("second_only.png"), nullptr);
+    // Both sheets use one texture, loaded once.
+    EXPECT_EQ(frame("first_only.png")->getTexture(), frame("second_only.png")->getTexture());
+    EXPECT_EQ(engine::TextureCache::getInstance()->getTextureCount(), 1u);
+
+    cache().removeSpriteFramesFromFile("sheet_first.plist");
+    EXPECT_EQ(frame("first_only.png"), nullptr);
+    ASSERT_NE(frame("shared.png"), nullptr) << "owned by the second sheet now";
+    EXPECT_EQ(frame("shared.png")->getRectInPixels(), Rect(40, 0, 16, 16));
+    EXPECT_NE(frame("second_only.png"), nullptr);
+
+    // A removed sheet loads again.
+    ASSERT_TRUE(cache().addSpriteFramesWithFile("sheet_first.plist"));
+    EXPECT_NE(frame("first_only.png"), nullptr);
+    cache().removeSpriteFramesFromFile("sheet_second.plist");
+    EXPECT_EQ(frame("second_only.png"), nullptr);
+    EXPECT_EQ(frame("shared.png")->getRectInPixels(), Rect(0, 0, 16, 8));
+    EXPECT_EQ(cache().getSpriteFrameNames(), (std::vector<std::string>{"first_only.png", "shared.png"}));
+}
+
+TEST_F(SheetTest, BadFrameEntriesAreSkippedOneByOne) {
+    engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage("sheet.png");
+    ASSERT_NE(texture, nullptr);
+    auto entry = [](std::initializer_list<std::pair<const char*, const char*>> pairs) {
+        engine::ValueMap map;
+        for (const auto& p : pairs) map[p.first] = engine::Value(p.second);
+        return engine::Value(map);
+    };
+    engine::ValueMap frames;
+    frames["ok.png"] = entry({{"frame", "{{0,0},{8,8}}"}, {"offset", "{0,0}"}, {"sourceSize", "{8,8}"}});
+    frames["words.png"] = entry({{"frame", "{{0,0},{eight,8}}"}});
+    frames["three.png"] = entry({{"frame", "{{0,0},{8}}"}});
+    frames["negative.png"] = entry({{"frame", "{{0,0},{-8,8}}"}});
+    frames["left_of_texture.png"] = entry({{"frame", "{{-1,0},{8,8}}"}});
+    frames["huge.png"] = entry({{"frame", "{{0,0},{1e30,8}}"}});
+    frames["bad_offset.png"] = entry({{"frame", "{{0,0},{8,8}}"}, {"offset", "{nan}"}});
+    frames["not_a_dict.png"] = engine::Value("text");
+    engine::ValueMap metadata;
+    metadata["format"] = engine::Value(2);
+    engine::ValueMap sheet;
+    sheet["frames"] = engine::Value(frames);
+    sheet["metadata"] = engine::Value(metadata);
+
+    rendertest::LogCapture log;
+    EXPECT_TRUE(cache().addSpriteFramesWithDictionary(sheet, texture, "made_up.plist"));
+    EXPECT_EQ(cache().getSpriteFrameNames(), (std::vector<std::string>{"ok.png"}));
+    EXPECT_EQ(log.errors().size(), 7u);
+    EXPECT_TRUE(log.hasError({"made_up.plist", "'negative.png'", "negative"}));
+
+    metadata["format"] = engine::Value(7);
+    sheet["metadata"] = engine::Value(metadata);
+    EXPECT_FALSE(cache().addSpriteFramesWithDictionary(sheet, texture, "made_up.plist"));
+    EXPECT_TRUE(log.hasError({"made_up.plist", "format 7"}));
+}
+
+}  // namespace

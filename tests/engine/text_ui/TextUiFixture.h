@@ -1,0 +1,127 @@
+// Shared set-up of the label, menu, progress bar and particle tests: the fixture folder as the
+// only asset root, a content scale factor of 2, captured error lines, and a drawing backend
+// that records every quad so tests can check what a node draws.
+#pragma once
+
+#include "TestSupport.h"
+
+#include <engine/BMFont.h>
+#include <engine/Director.h>
+#include <engine/FileUtils.h>
+#include <engine/FontCache.h>
+#include <engine/Log.h>
+#include <engine/Node.h>
+#include <engine/Ref.h>
+#include <engine/Renderer.h>
+#include <engine/TextureCache.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+namespace textui_test {
+
+// A recorded quad in design points (y up), as the node emitted it.
+struct DrawnQuad {
+    engine::TextureHandle texture;
+    engine::BlendMode mode;
+    engine::RenderVertex bl, br, tl, tr;  // x, y in design points (y up)
+
+    float minX() const { return std::min(bl.x, tl.x); }
+    float maxX() const { return std::max(br.x, tr.x); }
+    float minY() const { return std::min(bl.y, br.y); }
+    float maxY() const { return std::max(tl.y, tr.y); }
+};
+
+// Records geometry instead of drawing it. Output size 320 x 480 at one frame pixel a point.
+class RecordingBackend : public engine::RenderBackend {
+public:
+    static constexpr float HEIGHT = 480.0f;
+
+    engine::TextureHandle createTexture(int width, int height, const uint8_t*, std::string*) override {
+        sizes.push_back({width, height});
+        return reinterpret_cast<engine::TextureHandle>(sizes.size());
+    }
+    void destroyTexture(engine::TextureHandle) override {}
+    engine::Size getOutputSize() const override { return {320, HEIGHT}; }
+    void clear(const engine::Color4B&) override {}
+    void drawGeometry(engine::TextureHandle texture, const engine::RenderVertex* vertices, int vertexCount,
+                      const int*, int, engine::BlendMode mode) override {
+        ++drawCalls;
+        // The renderer sends each quad as four vertices: top-left, top-right, bottom-left, bottom-right.
+        for (int i = 0; i + 3 < vertexCount; i += 4) {
+            DrawnQuad quad{texture, mode, vertices[i + 2], vertices[i + 3], vertices[i], vertices[i + 1]};
+            for (engine::RenderVertex* v : {&quad.bl, &quad.br, &quad.tl, &quad.tr}) v->y = HEIGHT - v->y;
+            quads.push_back(quad);
+        }
+    }
+    void present() override {}
+    bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+
+    struct PixelSize {
+        int width, height;
+    };
+    std::vector<PixelSize> sizes;  // of every texture made, by handle - 1
+    std::vector<DrawnQuad> quads;
+    int drawCalls = 0;
+};
+
+class TextUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::FileUtils::getInstance()->setAssetRoots({testsupport::fixturePath("text_ui")});
+        engine::FileUtils::getInstance()->setSearchPaths({});
+        engine::Director::getInstance()->setContentScaleFactor(2.0f);
+        engine::TextureCache::getInstance()->setRenderBackend(&backend());
+        backend().quads.clear();
+        backend().drawCalls = 0;
+        previousSink_ = engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
+            if (level == engine::LogLevel::Error) errors.push_back(line);
+        });
+    }
+
+    void TearDown() override {
+        engine::setLogSink(previousSink_);
+        engine::AutoreleasePool::drain();
+        engine::Director::destroyInstance();
+        engine::AutoreleasePool::drain();
+        engine::BMFontCache::clear();
+        engine::FontCache::clear();
+        engine::TextureCache::destroyInstance();
+    }
+
+    // Lives for the whole run, so textures never outlive their backend.
+    static RecordingBackend& backend() {
+        static RecordingBackend recording;
+        return recording;
+    }
+
+    // Draws `node` (as the root of a tree) and returns the quads it emitted.
+    std::vector<DrawnQuad> drawQuads(engine::Node* node) {
+        backend().quads.clear();
+        backend().drawCalls = 0;
+        engine::Renderer renderer(&backend());
+        renderer.setViewTransform(1.0f, RecordingBackend::HEIGHT);
+        renderer.beginFrame(engine::Color4B(0, 0, 0, 255));
+        node->visit(renderer, engine::AffineTransform::identity());
+        renderer.endFrame();
+        return backend().quads;
+    }
+
+    // Error lines that mention `text`.
+    size_t errorsMentioning(const std::string& text) const {
+        size_t count = 0;
+        for (const std::string& line : errors) count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    std::vector<std::string> errors;
+
+private:
+    engine::LogSink previousSink_;
+};
+
+}  // namespace textui_test

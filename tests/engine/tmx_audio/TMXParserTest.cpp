@@ -1,0 +1,444 @@
+// The TMX parser on maps written by Tiled in every encoding, on hand-made corner cases and on
+// broken or hostile input.
+#include <engine/FileUtils.h>
+#include <engine/Log.h>
+#include <engine/TMXTiledMap.h>
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+// The ground and deco layers of the fixture maps, as source.tmx states them.
+const std::vector<uint32_t> GROUND = {
+    1, 2, 0, 0, 3, 4,                                                  //
+    5, 0x80000006u, 0x40000007u, 0x20000008u, 0xA0000001u, 0xC0000002u,  //
+    8, 7, 6, 5, 4, 3,                                                  //
+    1, 1, 2, 2, 3, 3,
+};
+const std::vector<uint32_t> DECO = {
+    0, 0, 0, 0, 0, 0,  //
+    0, 0, 0, 0, 0, 0,  //
+    0, 0, 0, 0, 0, 0,  //
+    9, 0, 0, 0, 0x4000000Au, 0,
+};
+
+class TMXParserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileUtils::getInstance()->setAssetRoots({testsupport::fixturePath("tmx")});
+        previousSink_ = setLogSink([this](LogLevel, const std::string& line) { logLines_.push_back(line); });
+    }
+    void TearDown() override {
+        setLogSink(previousSink_);
+        FileUtils::destroyInstance();
+    }
+
+    std::unique_ptr<TMXMapInfo> parseFile(const std::string& name, float csf = 2.0f) {
+        const std::string path = testsupport::fixturePath("tmx/" + name);
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(FileUtils::readFileAtPath(path, bytes)) << path;
+        return parseTMX(bytes.data(), bytes.size(), path, csf, &error_);
+    }
+
+    std::unique_ptr<TMXMapInfo> parseText(const std::string& xml, float csf = 2.0f) {
+        error_.clear();
+        return parseTMX(reinterpret_cast<const uint8_t*>(xml.data()), xml.size(),
+                        testsupport::fixturePath("tmx/inline.tmx"), csf, &error_);
+    }
+
+    std::string error_;
+    std::vector<std::string> logLines_;
+    LogSink previousSink_;
+};
+
+const ValueMap* findObject(const TMXMapInfo& map, const std::string& group, int id) {
+    for (const TMXObjectGroupInfo& g : map.objectGroups) {
+        if (g.name != group) continue;
+        for (const ValueMap& object : g.objects) {
+            if (valueForKey(object, "id").asInt() == id) return &object;
+        }
+    }
+    return nullptr;
+}
+
+// A one-layer map around a <data> element and optional extra tileset / object text.
+std::string mapWithData(const std::string& data, int width = 2, int height = 2, const std::string& extra = "") {
+    return "<?xml version=\"1.0\"?>\n<map orientation=\"orthogonal\" width=\"" + std::to_string(width) +
+           "\" height=\"" + std::to_string(height) +
+           "\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\">\n"
+           " <tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"16\" tileheight=\"16\" spacing=\"2\" margin=\"1\" "
+           "tilecount=\"8\" columns=\"4\"><image source=\"tiles.png\" width=\"72\" height=\"36\"/></tileset>\n" +
+           extra + " <layer id=\"1\" name=\"ground\" width=\"" + std::to_string(width) + "\" height=\"" +
+           std::to_string(height) + "\">" + data + "</layer>\n</map>\n";
+}
+
+std::string base64(const std::vector<uint8_t>& bytes) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const uint32_t v = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
+        out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], digits[v & 63]};
+    }
+    if (i + 1 == bytes.size()) {
+        const uint32_t v = bytes[i] << 16;
+        out += {digits[v >> 18], digits[(v >> 12) & 63], '=', '='};
+    } else if (i + 2 == bytes.size()) {
+        const uint32_t v = bytes[i] << 16 | bytes[i + 1] << 8;
+        out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], '='};
+    }
+    return out;
+}
+
+std::vector<uint8_t> zlibCompress(const std::vector<uint8_t>& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> out(size);
+    EXPECT_EQ(compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+std::vector<uint8_t> littleEndian(const std::vector<uint32_t>& gids) {
+    std::vector<uint8_t> out;
+    for (uint32_t g : gids) out.insert(out.end(), {uint8_t(g), uint8_t(g >> 8), uint8_t(g >> 16), uint8_t(g >> 24)});
+    return out;
+}
+
+TEST_F(TMXParserTest, EveryTiledEncodingDecodesToTheSameLayers) {
+    for (const char* name : {"map_csv.tmx", "map_base64.tmx", "map_zlib.tmx", "map_gzip.tmx", "map_xml.tmx"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TMXMapInfo> map = parseFile(name);
+        ASSERT_TRUE(map) << error_;
+        EXPECT_EQ(map->mapSize, Size(6, 4));
+        EXPECT_EQ(map->tileSize, Size(16, 16));
+        ASSERT_EQ(map->layers.size(), 2u);
+        EXPECT_EQ(map->layers[0].name, "ground");
+        EXPECT_EQ(map->layers[0].gids, GROUND);
+        EXPECT_EQ(map->layers[1].name, "deco");
+        EXPECT_EQ(map->layers[1].gids, DECO);
+        ASSERT_EQ(map->objectGroups.size(), 3u);
+    }
+}
+
+TEST_F(TMXParserTest, ZstdLayersAreRefusedByName) {
+    EXPECT_FALSE(parseFile("map_zstd.tmx"));
+    EXPECT_NE(error_.find("zstd"), std::string::npos) << error_;
+    EXPECT_NE(error_.find("ground"), std::string::npos) << error_;
+}
+
+TEST_F(TMXParserTest, TilesetsEmbeddedAndExternal) {
+    std::unique_ptr<TMXMapInfo> map = parseFile("map_zlib.tmx");
+    ASSERT_TRUE(map) << error_;
+    ASSERT_EQ(map->tilesets.size(), 2u);
+    const TMXTilesetInfo& tiles = map->tilesets[0];
+    EXPECT_EQ(tiles.name, "tiles");
+    EXPECT_EQ(tiles.firstGid, 1u);
+    EXPECT_EQ(tiles.columns, 4);
+    EXPECT_EQ(tiles.tileCount, 8);
+    EXPECT_TRUE(tiles.sourcePath.empty());
+    EXPECT_EQ(tiles.imagePath, testsupport::fixturePath("tmx/tiles.png"));
+    // Margin 1 and spacing 2 around 16-pixel tiles.
+    EXPECT_EQ(tiles.getTileRectInImage(0), Rect(1, 1, 16, 16));
+    EXPECT_EQ(tiles.getTileRectInImage(3), Rect(55, 1, 16, 16));
+    EXPECT_EQ(tiles.getTileRectInImage(5), Rect(19, 19, 16, 16));
+
+    const TMXTilesetInfo& big = map->tilesets[1];
+    EXPECT_EQ(big.name, "big");
+    EXPECT_EQ(big.firstGid, 9u);
+    EXPECT_EQ(big.tileWidth, 32);
+    EXPECT_EQ(big.sourcePath, testsupport::fixturePath("tmx/big.tsx"));
+    EXPECT_EQ(big.imagePath, testsupport::fixturePath("tmx/big.png"));
+
+    const struct {
+        uint32_t gid;
+        const TMXTilesetInfo* expected;
+    } lookups[] = {{0, nullptr}, {1, &tiles}, {8, &tiles}, {9, &big}, {10, &big}, {11, nullptr},
+                   {0x80000009u, &big}, {0xE0000001u, &tiles}};
+    for (const auto& lookup : lookups) EXPECT_EQ(map->tilesetForGid(lookup.gid), lookup.expected) << lookup.gid;
+}
+
+TEST_F(TMXParserTest, ObjectRectanglesAreConvertedToPointsWithTheGroupOffset) {
+    // Map height 4 × 16 = 64 pixels; "trigger" has offset (8, 4); "collision" none.
+    const struct {
+        float csf;
+        const char* group;
+        int id;
+        double x, y, width, height;
+    } cases[] = {
+        {2.0f, "trigger", 1, 12, 6, 8, 8},     // x 16, y 32, 16 × 16
+        {2.0f, "trigger", 2, 44, 10, 0, 0},    // a point at x 80, y 40
+        {2.0f, "collision", 3, 0, 0, 48, 8},   // the bottom row
+        {2.0f, "collision", 4, 5.25, 25, 10, 4},
+        {1.0f, "trigger", 1, 24, 12, 16, 16},
+        {1.0f, "collision", 4, 10.5, 50, 20, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " #" + std::to_string(c.id) + " csf " + std::to_string(c.csf));
+        std::unique_ptr<TMXMapInfo> map = parseFile("map_csv.tmx", c.csf);
+        ASSERT_TRUE(map) << error_;
+        const ValueMap* object = findObject(*map, c.group, c.id);
+        ASSERT_TRUE(object);
+        EXPECT_DOUBLE_EQ(valueForKey(*object, "x").asDouble(), c.x);
+        EXPECT_DOUBLE_EQ(valueForKey(*object, "y").asDouble(), c.y);
+        EXPECT_DOUBLE_EQ(valueForKey(*object, "width").asDouble(), c.width);
+        EXPECT_DOUBLE_EQ(valueForKey(*object, "height").asDouble(), c.height);
+    }
+}
+
+TEST_F(TMXParserTest, ObjectAttributesAndTypedProperties) {
+    std::unique_ptr<TMXMapInfo> map = parseFile("map_gzip.tmx");
+    ASSERT_TRUE(map) << error_;
+    const ValueMap* start = findObject(*map, "trigger", 1);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(valueForKey(*start, "name").asString(), "start");
+    EXPECT_EQ(valueForKey(*start, "type").asString(), "Player");
+    EXPECT_TRUE(valueForKey(*start, "visible").asBool());
+
+    const struct {
+        const char* key;
+        Value expected;
+    } properties[] = {
+        {"count", Value(-7)},
+        {"label", Value("hello")},
+        {"notes", Value("first line\nsecond line")},
+        {"on", Value(true)},
+        {"script", Value("scripts/a.txt")},
+        {"speed", Value(2.5)},
+        {"target", Value(2)},
+        {"tint", Value("#ff112233")},
+    };
+    for (const auto& p : properties) {
+        const Value& actual = valueForKey(*start, p.key);
+        EXPECT_EQ(actual.getType(), p.expected.getType()) << p.key;
+        EXPECT_EQ(actual, p.expected) << p.key;
+    }
+
+    const ValueMap* tilted = findObject(*map, "collision", 4);
+    ASSERT_TRUE(tilted);
+    EXPECT_EQ(valueForKey(*tilted, "name").asString(), "tilted");
+    EXPECT_EQ(valueForKey(*tilted, "type").asString(), "");  // absent reads as empty
+    EXPECT_DOUBLE_EQ(valueForKey(*tilted, "rotation").asDouble(), 30.0);
+    EXPECT_FALSE(valueForKey(*tilted, "visible").asBool());
+
+    const ValueMap* picture = findObject(*map, "background", 5);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(valueForKey(*picture, "gid").asInt(), 3);  // flip bits masked off
+    EXPECT_EQ(valueForKey(*picture, "type").asString(), "2");
+    EXPECT_EQ(valueForKey(*picture, "flipX").asInt(), 1);
+
+    const ValueMap* hill = findObject(*map, "background", 6);
+    ASSERT_TRUE(hill);
+    const ValueVector& points = valueForKey(*hill, "polygonPoints").asValueVector();
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_DOUBLE_EQ(valueForKey(points[1].asValueMap(), "x").asDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(valueForKey(points[1].asValueMap(), "y").asDouble(), 2.0);  // y up
+
+    EXPECT_EQ(valueForKey(map->properties, "stageName"), Value("test"));
+    EXPECT_EQ(valueForKey(map->properties, "gravity"), Value(9.5));
+    EXPECT_EQ(valueForKey(map->layers[0].properties, "solid"), Value(true));
+}
+
+TEST_F(TMXParserTest, ClassReadsAsTypeAndClassPropertiesNest) {
+    const std::string xml = mapWithData(
+        "<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+        " <objectgroup name=\"enemy\">\n"
+        "  <object id=\"1\" name=\"bat\" class=\"Flyer\" x=\"0\" y=\"0\" width=\"4\" height=\"4\">\n"
+        "   <properties><property name=\"motion\" type=\"class\" propertytype=\"Motion\"><properties>"
+        "<property name=\"speed\" type=\"float\" value=\"1.5\"/><property name=\"loops\" type=\"int\" value=\"3\"/>"
+        "</properties></property></properties>\n"
+        "  </object>\n"
+        "  <object id=\"2\" type=\"Walker\" x=\"0\" y=\"0\"><properties>"
+        "<property name=\"x\" type=\"int\" value=\"999\"/></properties></object>\n"
+        " </objectgroup>\n");
+    std::unique_ptr<TMXMapInfo> map = parseText(xml);
+    ASSERT_TRUE(map) << error_;
+    const ValueMap* bat = findObject(*map, "enemy", 1);
+    ASSERT_TRUE(bat);
+    EXPECT_EQ(valueForKey(*bat, "type").asString(), "Flyer");
+    const ValueMap& motion = valueForKey(*bat, "motion").asValueMap();
+    EXPECT_EQ(valueForKey(motion, "speed"), Value(1.5));
+    EXPECT_EQ(valueForKey(motion, "loops"), Value(3));
+    const ValueMap* walker = findObject(*map, "enemy", 2);
+    ASSERT_TRUE(walker);
+    EXPECT_EQ(valueForKey(*walker, "type").asString(), "Walker");
+    // A custom property cannot replace the converted rectangle.
+    EXPECT_DOUBLE_EQ(valueForKey(*walker, "x").asDouble(), 0.0);
+}
+
+TEST_F(TMXParserTest, GroupLayersAddTheirOffsets) {
+    const std::string xml =
+        "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"16\" tileheight=\"16\">"
+        "<group name=\"g\" offsetx=\"10\" offsety=\"6\" opacity=\"0.5\">"
+        " <layer name=\"inner\" width=\"2\" height=\"2\" offsetx=\"1\" opacity=\"0.5\"><data encoding=\"csv\">0,0,0,0</data></layer>"
+        " <objectgroup name=\"things\" offsety=\"2\"><object id=\"1\" x=\"0\" y=\"0\" width=\"2\" height=\"2\"/></objectgroup>"
+        "</group></map>";
+    std::unique_ptr<TMXMapInfo> map = parseText(xml);
+    ASSERT_TRUE(map) << error_;
+    ASSERT_EQ(map->layers.size(), 1u);
+    EXPECT_EQ(map->layers[0].offset, Vec2(11, 6));
+    EXPECT_FLOAT_EQ(map->layers[0].opacity, 0.25f);
+    const ValueMap* thing = findObject(*map, "things", 1);
+    ASSERT_TRUE(thing);
+    EXPECT_DOUBLE_EQ(valueForKey(*thing, "x").asDouble(), 5.0);                  // (0 + 10) / 2
+    EXPECT_DOUBLE_EQ(valueForKey(*thing, "y").asDouble(), (32.0 - 8 - 2) / 2);  // y + 6 + 2
+}
+
+TEST_F(TMXParserTest, BadInputIsRefusedWithItsReason) {
+    std::vector<uint8_t> bomb(16u << 20, 0);  // 16 MiB of zeros for a 2 × 2 layer
+    const std::string bombText = base64(zlibCompress(bomb));
+    std::vector<uint8_t> good = zlibCompress(littleEndian({1, 2, 3, 4}));
+    std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    const std::string tileset =
+        "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\" columns=\"1\" tilecount=\"1\">"
+        "<image source=\"tiles.png\"/></tileset>";
+
+    const struct {
+        const char* label;
+        std::string xml;
+        const char* reason;
+    } cases[] = {
+        {"empty", "", "empty"},
+        {"broken XML", "<map width=\"2\" height=\"2\"", "broken XML"},
+        {"no map", "<tileset/>", "no <map>"},
+        {"not base64", mapWithData("<data encoding=\"base64\">AAAA@@@@</data>"), "not valid base64"},
+        {"bad padding", mapWithData("<data encoding=\"base64\">A===</data>"), "not valid base64"},
+        {"zlib bomb", mapWithData("<data encoding=\"base64\" compression=\"zlib\">" + bombText + "</data>"),
+         "inflates to more than 4 tiles"},
+        {"truncated zlib", mapWithData("<data encoding=\"base64\" compression=\"zlib\">" + base64(truncated) + "</data>"),
+         "truncated"},
+        {"garbage zlib", mapWithData("<data encoding=\"base64\" compression=\"gzip\">AAECAwQFBgcICQ==</data>"),
+         "corrupt"},
+        {"raw too short", mapWithData("<data encoding=\"base64\">" + base64(littleEndian({1, 2, 3})) + "</data>"),
+         "holds 12 bytes, expected 16"},
+        {"csv too few", mapWithData("<data encoding=\"csv\">1,2,3</data>"), "has 3 tiles, expected 4"},
+        {"csv too many", mapWithData("<data encoding=\"csv\">1,2,3,4,5</data>"), "more than 4 tiles"},
+        {"csv junk", mapWithData("<data encoding=\"csv\">1,2,x,4</data>"), "not a tile number"},
+        {"csv over 32 bits", mapWithData("<data encoding=\"csv\">1,2,3,4294967296</data>"), "over 32 bits"},
+        {"xml too many", mapWithData("<data><tile/><tile/><tile/><tile/><tile/></data>"), "more than 4 tiles"},
+        {"unknown compression", mapWithData("<data encoding=\"base64\" compression=\"lzma\">AAAA</data>"),
+         "unknown compression 'lzma'"},
+        {"unknown encoding", mapWithData("<data encoding=\"hex\">00</data>"), "unknown encoding 'hex'"},
+        {"no tileset for gid", mapWithData("<data encoding=\"csv\">1,2,3,99</data>"), "tile 99, which no tileset holds"},
+        {"huge map", mapWithData("<data encoding=\"csv\">0</data>", 5000, 2), "over the limit of 4096 x 4096"},
+        {"negative map", mapWithData("<data encoding=\"csv\">0</data>", -3, 2), "not positive"},
+        {"size not a number",
+         "<map orientation=\"orthogonal\" width=\"2x\" height=\"2\" tilewidth=\"16\" tileheight=\"16\"/>",
+         "not a number"},
+        {"zero map tile",
+         "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"0\" tileheight=\"16\"/>",
+         "tile size 0 x 16 is not positive"},
+        {"too much tile data",
+         "<map orientation=\"orthogonal\" width=\"4096\" height=\"4096\" tilewidth=\"16\" tileheight=\"16\">"
+         "<layer name=\"a\"><data encoding=\"csv\"/></layer><group><layer name=\"b\"><data encoding=\"csv\"/></layer>"
+         "</group></map>",
+         "more than 64 MiB"},
+        {"infinite", "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"16\" tileheight=\"16\" "
+                     "infinite=\"1\"/>",
+         "infinite maps are not supported"},
+        {"chunks", mapWithData("<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"2\" height=\"2\">1,1,1,1</chunk></data>"),
+         "chunks"},
+        {"isometric", "<map orientation=\"isometric\" width=\"2\" height=\"2\" tilewidth=\"16\" tileheight=\"16\"/>",
+         "orientation 'isometric' is not supported"},
+        {"zero tileset tile",
+         mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+                     "<tileset firstgid=\"20\" name=\"flat\" tilewidth=\"16\" tileheight=\"0\" columns=\"1\" "
+                     "tilecount=\"1\"><image source=\"tiles.png\"/></tileset>"),
+         "tileset 'flat' has tile size 16 x 0"},
+        {"zero columns",
+         mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+                     "<tileset firstgid=\"20\" name=\"thin\" tilewidth=\"16\" tileheight=\"16\" columns=\"0\" "
+                     "tilecount=\"4\"><image source=\"tiles.png\"/></tileset>"),
+         "tileset 'thin' has 0 columns"},
+        {"tileset escapes the roots",
+         mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+                     "<tileset firstgid=\"20\" source=\"../../../CMakeLists.tsx\"/>"),
+         "outside the asset roots"},
+        {"image escapes the roots",
+         mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+                     "<tileset firstgid=\"20\" name=\"far\" tilewidth=\"16\" tileheight=\"16\" columns=\"1\" "
+                     "tilecount=\"1\"><image source=\"../render/../../x.png\"/></tileset>"),
+         "image '../render/../../x.png' lies outside the asset roots"},
+        {"absolute image",
+         mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+                     "<tileset firstgid=\"20\" name=\"abs\" tilewidth=\"16\" tileheight=\"16\" columns=\"1\" "
+                     "tilecount=\"1\"><image source=\"/etc/passwd\"/></tileset>"),
+         "outside the asset roots"},
+        {"missing image",
+         mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+                     "<tileset firstgid=\"20\" name=\"gone\" tilewidth=\"16\" tileheight=\"16\" columns=\"1\" "
+                     "tilecount=\"1\"><image source=\"nothere.png\"/></tileset>"),
+         "image 'nothere.png' is missing"},
+        {"missing tsx",
+         mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2, "<tileset firstgid=\"20\" source=\"nothere.tsx\"/>"),
+         "tileset 'nothere.tsx' cannot be read"},
+        {"tileset without an image in use",
+         "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">"
+         "<tileset firstgid=\"1\" name=\"pictures\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"1\" columns=\"0\">"
+         "<tile id=\"0\"><image source=\"tiles.png\"/></tile></tileset>"
+         "<layer name=\"l\"><data encoding=\"csv\">1</data></layer></map>",
+         "image collections are not supported"},
+        {"bad int property",
+         mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+                     "<objectgroup name=\"o\"><object id=\"1\"><properties><property name=\"n\" type=\"int\" "
+                     "value=\"abc\"/></properties></object></objectgroup>"),
+         "property 'n' is not an integer"},
+        {"object nan",
+         mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+                     "<objectgroup name=\"o\"><object id=\"1\" x=\"nan\"/></objectgroup>"),
+         "not a number"},
+        {"duplicate first gid", mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2, tileset),
+         "share the first GID 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_FALSE(parseText(c.xml));
+        EXPECT_NE(error_.find(c.reason), std::string::npos) << "error was: " << error_;
+    }
+}
+
+TEST_F(TMXParserTest, TruncatedAndMutatedFilesNeverCrash) {
+    for (const char* name : {"map_zlib.tmx", "map_csv.tmx"}) {
+        const std::string path = testsupport::fixturePath(std::string("tmx/") + name);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(FileUtils::readFileAtPath(path, bytes));
+        size_t parsed = 0;
+        for (size_t length = 0; length < bytes.size(); length += 7) {
+            std::string error;
+            std::unique_ptr<TMXMapInfo> map = parseTMX(bytes.data(), length, path, 2.0f, &error);
+            if (map) {
+                ++parsed;
+            } else {
+                EXPECT_FALSE(error.empty()) << "length " << length;
+            }
+        }
+        EXPECT_LT(parsed, bytes.size() / 7);  // most truncations cannot be a complete map
+        std::mt19937 random(1234);
+        for (int round = 0; round < 1500; ++round) {
+            std::vector<uint8_t> mutated = bytes;
+            for (int flips = 0; flips < 4; ++flips) {
+                const size_t at = random() % mutated.size();
+                mutated[at] = static_cast<uint8_t>(random());
+            }
+            std::string error;
+            std::unique_ptr<TMXMapInfo> map = parseTMX(mutated.data(), mutated.size(), path, 2.0f, &error);
+            if (!map) {
+                EXPECT_FALSE(error.empty());
+                continue;
+            }
+            // Whatever parses holds exactly one GID per cell of each layer.
+            for (const TMXLayerInfo& layer : map->layers)
+                EXPECT_EQ(layer.gids.size(), static_cast<size_t>(layer.width) * static_cast<size_t>(layer.height));
+        }
+    }
+}
+
+}  // namespace
