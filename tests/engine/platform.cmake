@@ -1,1 +1,9 @@
-# test executables of this area (vornack_add_test(name sources...))
+# Logging, files, the saved store and the platform loops.
+vornack_add_test(platform_files_tests
+  ${CMAKE_CURRENT_LIST_DIR}/platform/LogTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/FileUtilsTest.cpp
+)
+vornack_add_test(platform_store_tests
+  ${CMAKE_CURRENT_LIST_DIR}/platform/UserDefaultTest.cpp
+)
+target_link_libraries(platform_store_tests PRIVATE SQLite::SQLite3)

@@ -1,1 +1,8 @@
-# test executables of this area (vornack_add_test(name sources...))
+# Tiled maps and audio.
+vornack_add_test(tmx_tests
+  ${CMAKE_CURRENT_LIST_DIR}/tmx_audio/TMXParserTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tmx_audio/TMXTiledMapTest.cpp
+)
+vornack_add_test(audio_tests
+  ${CMAKE_CURRENT_LIST_DIR}/tmx_audio/AudioEngineTest.cpp
+)

@@ -71,11 +71,11 @@ def missile(frame):
     # Fins.
     cv.polygon(img, [(9, 5), (12, 2), (12, 5)], PLUM)
     cv.polygon(img, [(9, 10), (12, 13), (12, 10)], PLUM)
-    cv.outline(img, INK)
-    length = 2 if frame == 1 else 3
-    cv.rect(img, 13, 6, length, 4, ORANGE)
-    cv.rect(img, 13, 7, length + (0 if frame == 1 else -1), 2, YELLOW)
-    return img
+    # Exhaust flickering between the two frames.
+    length = 1 if frame == 1 else 2
+    cv.rect(img, 12, 6, length + 1, 4, ORANGE)
+    cv.rect(img, 12, 7, length, 2, YELLOW)
+    return cv.outline(img, INK)
 
 
 def toge_ball(frame):
@@ -301,7 +301,7 @@ def best_head():
     cv.put(img, 4, 11, CYAN)
     cv.put(img, 8, 11, SKY)
     cv.put(img, 11, 11, CYAN)
-    cv.put(img, 8, 5, WHITE)
+    cv.put(img, 8, 5, LIME)
     return cv.outline(img, INK)
 
 

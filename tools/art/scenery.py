@@ -40,7 +40,7 @@ def fill_hills(img, tops, body, light, shade=None, shade_every=0, bottom=None):
         cv.put(img, x, top, light)
         if shade is not None and shade_every and (x // shade_every) % 2 == 1:
             # Soft vertical streaks give the slopes some texture.
-            for y in range(top + 3, bottom, 2):
+            for y in range(top + 4, bottom, 3):
                 cv.put(img, x, y, shade)
 
 
@@ -375,16 +375,46 @@ def tileset():
 
 # ---- screen backdrops ----
 
-def sky(w, h, bands):
-    """Horizontal colour bands from the top, blended with a dithered row pair between them."""
+_BAYER = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
+
+
+def sky(w, h, bands, blend=16):
+    """Horizontal colour bands from the top; each meets the next through `blend` rows of ordered
+    dithering, the pixel-art way to draw a gradient with few colours."""
     img = cv.new(w, h)
+    px = img.load()
+    edges = []
     y = 0
-    for i, (colour, height) in enumerate(bands):
-        cv.rect(img, 0, y, w, height, colour)
-        if i > 0:
-            cv.dither_rect(img, 0, y - 2, w, 4, bands[i - 1][0], colour)
+    for colour, height in bands:
+        edges.append((y, colour))
         y += height
+    for yy in range(h):
+        index = 0
+        for i, (start, _) in enumerate(edges):
+            if yy >= start:
+                index = i
+        colour = edges[index][1]
+        nxt = edges[index + 1] if index + 1 < len(edges) else None
+        if nxt is not None and yy >= nxt[0] - blend:
+            f = (yy - (nxt[0] - blend)) / blend
+            for xx in range(w):
+                c = nxt[1] if _BAYER[yy % 4][xx % 4] < f * 16 else colour
+                px[xx, yy] = c + (255,)
+        else:
+            for xx in range(w):
+                px[xx, yy] = colour + (255,)
     return img
+
+
+def sunburst(img, cx, cy, colour_a, colour_b, rays=24):
+    px = img.load()
+    for y in range(img.height):
+        for x in range(img.width):
+            a = math.atan2(y - cy, x - cx)
+            if int((a + math.pi) / (2 * math.pi) * rays) % 2 == 0:
+                px[x, y] = colour_a + (255,)
+            else:
+                px[x, y] = colour_b + (255,)
 
 
 def ground_band(img, top, colour_top=LIME, body=GREEN, deep=TEAL):
@@ -505,12 +535,8 @@ def title_logo():
 def ending_backs():
     """Backdrops of the result screen: three layers for a cleared run, two for a lost one."""
     w, h = SCREEN_W, SCREEN_H
-    clear_sky = sky(w, h, [(SKY, 160), (CYAN, 320)])
-    cx, cy = 160, 300
-    for k in range(16):
-        a = k * math.pi / 8
-        cv.thick_line(clear_sky, (cx, cy), (int(cx + math.cos(a) * 400), int(cy + math.sin(a) * 400)),
-                      SKY if k % 2 else CYAN, 9)
+    clear_sky = cv.new(w, h)
+    sunburst(clear_sky, 160, 200, SKY, CYAN)
 
     hills = cv.new(w, h)
     for seed, x, y in ((51, 10, 30), (52, 200, 60), (53, 90, 110)):
@@ -533,7 +559,7 @@ def ending_backs():
     champion = player.draw("jump_2")
     cv.paste(front, champion, 148, 420 - champion.height + 3)
 
-    night = sky(w, h, [(NAVY, 200), (BLUE, 220), (SLATE, 60)])
+    night = sky(w, h, [(NAVY, 200), (BLUE, 220), (SLATE, 60)], blend=40)
     rng = random.Random(55)
     for _ in range(60):
         cv.put(night, rng.randrange(w), rng.randrange(260), CYAN if rng.random() < 0.3 else SILVER)
@@ -542,6 +568,4 @@ def ending_backs():
     dark = cv.new(w, h)
     fill_hills(dark, ridge(w, 330, 24, 56), GUNMETAL, SLATE)
     fill_hills(dark, ridge(w, 390, 16, 57), INK, GUNMETAL)
-    fallen = player.draw("die_1")
-    cv.paste(dark, cv.rotate180(fallen), 60, 400)
     return clear_sky, hills, front, night, dark

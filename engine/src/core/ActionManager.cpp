@@ -87,8 +87,8 @@ ActionManager::~ActionManager() { removeAllActions(); }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     assert(action && target);
-    if (!action || !target) return;
-    assert(!action->getTarget() && "an action runs on one target at a time");
+    assert(!(action && action->getTarget()) && "an action runs on one target at a time");
+    if (!action || !target || action->getTarget()) return;
 
     TargetEntry* entry = impl_->find(target);
     if (!entry) {
@@ -173,6 +173,7 @@ void ActionManager::removeAllActions() {
 
 void ActionManager::update(float dt) {
     assert(!impl_->stepping && "the action manager is not re-entrant");
+    if (impl_->stepping) return;
     impl_->stepping = true;
     // Targets and actions added during this step are left out until the next frame: the counts
     // are taken before stepping, and additions go to the ends of the lists.

@@ -191,9 +191,7 @@ void Spawn::update(float t) {
 
 // --- Repeat ---------------------------------------------------------------------------------
 
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
-    return createAutoreleased<Repeat>(action, times);
-}
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return createAutoreleased<Repeat>(action, times); }
 
 bool Repeat::init(FiniteTimeAction* action, unsigned times) {
     if (!action) return false;
@@ -226,8 +224,8 @@ void Repeat::update(float t) {
     const float innerDuration = inner_->getDuration();
     const float now = t * duration_;
     while (total_ < times_) {
-        const bool runEnds = t >= 1.0f || innerDuration <= 0.0f ||
-                             now >= innerDuration * static_cast<float>(total_ + 1);
+        const bool runEnds =
+            t >= 1.0f || innerDuration <= 0.0f || now >= innerDuration * static_cast<float>(total_ + 1);
         if (!runEnds) break;
         inner_->update(1.0f);
         if (!target_) return;
@@ -277,11 +275,11 @@ void RepeatForever::step(float dt) {
         const float leftover = inner_->getElapsed() - inner_->getDuration();
         inner_->stop();
         inner_->startWithTarget(target_);
+        // A run of no length would restart endlessly: it runs once a frame, from the next step.
+        if (inner_->getDuration() <= 0.0f) break;
         inner_->step(0.0f);
         if (!target_) return;
         if (leftover > 0.0f) inner_->step(leftover);
-        // A run of no length would restart endlessly; once per frame is enough.
-        if (inner_->getDuration() <= 0.0f) break;
     }
 }
 

@@ -82,7 +82,8 @@ EaseInOut* EaseInOut::create(ActionInterval* action, float rate) {
 void EaseInOut::update(float t) {
     if (!target_) return;
     const float doubled = t * 2.0f;
-    const float eased = doubled < 1.0f ? 0.5f * powerCurve(doubled, rate_) : 1.0f - 0.5f * powerCurve(2.0f - doubled, rate_);
+    const float eased =
+        doubled < 1.0f ? 0.5f * powerCurve(doubled, rate_) : 1.0f - 0.5f * powerCurve(2.0f - doubled, rate_);
     inner_->update(eased);
 }
 

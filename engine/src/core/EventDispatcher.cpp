@@ -119,7 +119,8 @@ struct EventDispatcher::Impl {
         for (EventListener* listener : listeners) {
             if (!matches(listener)) continue;
             if (listener->getFixedPriority() == 0) {
-                if (!sceneGraph.empty() && sceneGraph.front().listener->getAssociatedNode() != listener->getAssociatedNode()) {
+                if (!sceneGraph.empty() &&
+                    sceneGraph.front().listener->getAssociatedNode() != listener->getAssociatedNode()) {
                     severalNodes = true;
                 }
                 sceneGraph.push_back({listener, listener->registration_});
@@ -220,8 +221,8 @@ void EventDispatcher::Impl::dispatchTouch(EventTouch* event) {
 }
 
 void EventDispatcher::Impl::dispatchKeyboard(EventKeyboard* event) {
-    const std::vector<Candidate> keyboard = ordered(
-        [](const EventListener* listener) { return listener->getKind() == EventListener::Kind::Keyboard; });
+    const std::vector<Candidate> keyboard =
+        ordered([](const EventListener* listener) { return listener->getKind() == EventListener::Kind::Keyboard; });
     for (const Candidate& candidate : keyboard) {
         if (!isCallable(candidate)) continue;
         auto* listener = static_cast<EventListenerKeyboard*>(candidate.listener);

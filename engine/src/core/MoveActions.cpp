@@ -28,9 +28,7 @@ void MoveBy::update(float t) {
     previousPosition_ = next;
 }
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) {
-    return createAutoreleased<MoveTo>(duration, position);
-}
+MoveTo* MoveTo::create(float duration, const Vec2& position) { return createAutoreleased<MoveTo>(duration, position); }
 
 bool MoveTo::init(float duration, const Vec2& position) {
     if (!MoveBy::init(duration, Vec2())) return false;

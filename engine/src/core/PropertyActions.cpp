@@ -66,8 +66,8 @@ void FadeTo::update(float t) {
     if (!target_) return;
     // Eased progress may leave [0, 1]; the opacity must stay a byte. Truncating keeps both ends
     // exact: t = 1 gives the target opacity.
-    const float value = static_cast<float>(fromOpacity_) +
-                        (static_cast<float>(toOpacity_) - static_cast<float>(fromOpacity_)) * t;
+    const float value =
+        static_cast<float>(fromOpacity_) + (static_cast<float>(toOpacity_) - static_cast<float>(fromOpacity_)) * t;
     target_->setOpacity(static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f)));
 }
 

@@ -50,10 +50,12 @@ struct Scheduler::Impl {
     bool stepping = false;
     bool needsCompaction = false;
 
+    // A target that already has entries (or was paused on purpose) keeps its state; otherwise
+    // the caller's flag decides.
     TargetInfo* infoFor(void* target, bool paused) {
-        const auto inserted = targets.try_emplace(target);
-        if (inserted.second) inserted.first->second.paused = paused;
-        return &inserted.first->second;
+        TargetInfo& info = targets[target];
+        if (info.liveEntries == 0 && !info.paused) info.paused = paused;
+        return &info;
     }
 
     void forgetIfUnused(const void* target) {

@@ -46,7 +46,8 @@ struct AudioEngine::Impl {
     bool silent = true;
     std::string driver;
     std::unordered_map<std::string, Mix_Chunk*> chunks;  // by full path
-    std::set<std::string> badFiles;                     // already reported once
+    std::set<std::string> badFiles;       // names and paths already reported once
+    std::set<std::string> badMusicFiles;  // the same for music, decoded apart from effects
     std::unordered_map<unsigned, Playback> playbacks;
     std::vector<uint32_t> channelGeneration;
     std::vector<unsigned> channelOwner;  // id of the latest play on each channel, 0 none
@@ -328,10 +329,10 @@ bool AudioEngine::preloadBackgroundMusic(const std::string& file) {
     if (fullPath.empty()) return false;
     if (d.silent) return true;
     if (d.music && d.musicPath == fullPath) return true;
-    if (d.badFiles.count(fullPath)) return false;
+    if (d.badMusicFiles.count(fullPath)) return false;
     Mix_Music* music = Mix_LoadMUS(fullPath.c_str());
     if (!music) {
-        d.badFiles.insert(fullPath);
+        d.badMusicFiles.insert(fullPath);
         ENGINE_LOG_ERROR("AUDIO", "%s: not a music file: %s", file.c_str(), Mix_GetError());
         return false;
     }

@@ -7,8 +7,30 @@
 #include <SDL_image.h>
 
 #include <cassert>
+#include <cmath>
 
 namespace engine {
+
+namespace {
+
+// SDL turns an axis-aligned pair of triangles into one copy from the source rectangle spanned by
+// two opposite corners' UVs, which can express scaling and flips but not a quarter turn between
+// screen and texture. A quad whose texture runs across its screen axes (a frame stored turned in
+// its sheet, or a plain frame on a node turned by 90°) must not be recognised, or it comes out
+// transposed.
+bool blitSafe(const Quad& q) {
+    const float e1x = q.br.position.x - q.bl.position.x, e1y = q.br.position.y - q.bl.position.y;
+    const float f1u = q.br.u - q.bl.u, f1v = q.br.v - q.bl.v;
+    const float f2u = q.tl.u - q.bl.u, f2v = q.tl.v - q.bl.v;
+    // SDL decides "axis-aligned" after its own rounding, so judge by the dominant direction of
+    // the bottom edge: a quad turned by 89.99° counts as turned. Quads SDL does not see as
+    // rectangles are rasterised whatever the split, so misjudging those costs nothing.
+    const bool bottomEdgeAlongX = std::fabs(e1x) >= std::fabs(e1y);
+    if (bottomEdgeAlongX) return f1v == 0.0f && f2u == 0.0f;
+    return f1u == 0.0f && f2v == 0.0f;
+}
+
+}  // namespace
 
 Renderer::Renderer(RenderBackend* backend) : backend_(backend) {
     assert(backend_ && "a renderer needs a backend");
@@ -50,9 +72,7 @@ void Renderer::drawQuads(const Texture2D* texture, const Quad* quads, size_t cou
     RenderVertex* out = vertices_.data() + first;
     for (size_t i = 0; i < count; ++i) {
         const Quad& q = quads[i];
-        // Order tl, tr, bl, br, split along the tl-br diagonal: SDL's software renderer recognises
-        // this pair of triangles as a rectangle and blits it when it is axis-aligned, white and opaque.
-        const QuadVertex* corners[4] = {&q.tl, &q.tr, &q.bl, &q.br};
+        const QuadVertex* corners[4] = {&q.bl, &q.br, &q.tl, &q.tr};
         for (int k = 0; k < 4; ++k) {
             const QuadVertex& c = *corners[k];
             RenderVertex& v = out[4 * i + static_cast<size_t>(k)];
@@ -66,12 +86,15 @@ void Renderer::drawQuads(const Texture2D* texture, const Quad* quads, size_t cou
             v.v = c.v;
         }
         const int base = static_cast<int>(first + 4 * i);
-        indices_.push_back(base + 0);
-        indices_.push_back(base + 1);
-        indices_.push_back(base + 2);
-        indices_.push_back(base + 2);
-        indices_.push_back(base + 1);
-        indices_.push_back(base + 3);
+        if (blitSafe(q)) {
+            // (bl, br, tl) and (tl, br, tr) share the tl-br diagonal: SDL's software renderer
+            // recognises exactly this pairing as a rectangle and blits it (fast when also white
+            // and opaque).
+            indices_.insert(indices_.end(), {base + 0, base + 1, base + 2, base + 2, base + 1, base + 3});
+        } else {
+            // Split along the other diagonal, so SDL rasterises the triangles with their true UVs.
+            indices_.insert(indices_.end(), {base + 0, base + 1, base + 3, base + 0, base + 3, base + 2});
+        }
     }
     quads_ += static_cast<unsigned>(count);
 }

@@ -252,6 +252,9 @@ void TMXLayer::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
             if (!chunk.built) buildChunk(chunk, chunkColumn, chunkRow);
             for (uint32_t i = chunk.rowBegin[rowInChunk]; i < chunk.rowBegin[rowInChunk + 1]; ++i) {
                 const TileQuad& tile = chunk.quads[i];
+                if (tile.x1 < view.getMinX() || tile.x0 > view.getMaxX() || tile.y1 < view.getMinY() ||
+                    tile.y0 > view.getMaxY())
+                    continue;
                 if (tile.tileset != runTileset) {
                     flushRun();
                     runTileset = tile.tileset;

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -50,6 +51,42 @@ OpenFailure classify(int code) {
 bool fileExists(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why the store at `file` cannot be written by this process, or null when it can (as far as
+// permissions tell; locks and damage show only when SQLite opens it).
+const char* unwritableReason(const std::string& file) {
+    if (access(folderOf(file).c_str(), W_OK | X_OK) != 0) return "the folder is missing or read-only";
+    if (fileExists(file) && access(file.c_str(), R_OK | W_OK) != 0) return "the file is not readable and writable";
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::string side = file + suffix;
+        if (fileExists(side) && access(side.c_str(), R_OK | W_OK) != 0) {
+            return "its journal files are not readable and writable";
+        }
+    }
+    return nullptr;
+}
+
+// A file name as an SQLite URI path: '%', '?' and '#' and control bytes are escaped.
+std::string uriPath(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c == 0x7f) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 std::string timestampNow() {
@@ -153,6 +190,13 @@ struct UserDefault::Impl {
     // Opens the file and proves it is a usable store: a database that passes a quick check, in
     // WAL mode, with our table, and writable by us now.
     OpenFailure openFile(const std::string& file) {
+        // SQLite would open such a file read-only and leave journal files behind with the
+        // file's own permissions, which would keep the store unwritable after the user fixed
+        // the file. So it is not handed to SQLite at all.
+        if (const char* reason = unwritableReason(file)) {
+            lastError = reason;
+            return OpenFailure::Unusable;
+        }
         int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             lastError = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -160,6 +204,9 @@ struct UserDefault::Impl {
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+        // Until the file has proved sound, closing must not checkpoint: that would copy a
+        // leftover journal into a file about to be set aside, which must be kept as it was.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (sqlite3_db_readonly(db, "main") == 1) {
             lastError = "the file is read-only";
             return OpenFailure::Unusable;
@@ -186,6 +233,7 @@ struct UserDefault::Impl {
         if (rc == SQLITE_OK) rc = exec("BEGIN IMMEDIATE");
         if (rc == SQLITE_OK) rc = exec("COMMIT");
         if (rc != SQLITE_OK) return classify(rc) == OpenFailure::None ? OpenFailure::Unusable : classify(rc);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return prepareStatements();
     }
 
@@ -203,11 +251,14 @@ struct UserDefault::Impl {
     }
 
     // Brings the values of a store we may read but not write into memory, so the session still
-    // sees the saved records. Quietly does nothing when the file cannot be read either.
-    void copyReadableValues(const std::string& file) {
-        if (!db || !fileExists(file)) return;
+    // sees the saved records. Quietly does nothing when the file cannot be read either. A store
+    // held by another process is read through its journal like any reader does; any other is
+    // read as immutable, which creates no journal files next to it.
+    void copyReadableValues(const std::string& file, bool lockedByOther) {
+        if (!db || !fileExists(file) || access(file.c_str(), R_OK) != 0) return;
         sqlite3* source = nullptr;
-        if (sqlite3_open_v2(file.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        const std::string uri = "file:" + uriPath(file) + (lockedByOther ? "" : "?immutable=1");
+        if (sqlite3_open_v2(uri.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(source, BUSY_TIMEOUT_MS);
             sqlite3_stmt* rows = nullptr;
             if (sqlite3_prepare_v2(source, "SELECT key, value FROM store", -1, &rows, nullptr) == SQLITE_OK) {
@@ -224,8 +275,8 @@ struct UserDefault::Impl {
         sqlite3_close_v2(source);
     }
 
-    // Renames the corrupt file (and its journal files, which must not be replayed onto the
-    // fresh store) to "<file>.corrupt-<timestamp>"; returns the new name, or "" on failure.
+    // Renames the corrupt file (and its journal, so the fresh store starts clean) to
+    // "<file>.corrupt-<timestamp>"; returns the new name, or "" on failure.
     std::string moveAside(const std::string& file) {
         std::string base = file + ".corrupt-" + timestampNow();
         std::string target = base;
@@ -234,10 +285,19 @@ struct UserDefault::Impl {
             lastError = std::string("cannot rename it: ") + std::strerror(errno);
             return "";
         }
-        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        // Journals with content hold the newest commits and go along; an empty journal and the
+        // shared-memory index (rebuilt from the journal on every open) carry nothing.
+        for (const char* suffix : {"-wal", "-journal"}) {
             std::string side = file + suffix;
-            if (fileExists(side)) std::rename(side.c_str(), (target + suffix).c_str());
+            struct stat info;
+            if (::stat(side.c_str(), &info) != 0) continue;
+            if (info.st_size > 0) {
+                std::rename(side.c_str(), (target + suffix).c_str());
+            } else {
+                std::remove(side.c_str());
+            }
         }
+        std::remove((file + "-shm").c_str());
         return target;
     }
 
@@ -389,7 +449,7 @@ bool UserDefault::open(const std::string& path) {
     // A locked, unreadable or read-only store is kept exactly as it is.
     std::string reason = impl.lastError;
     impl.openMemory();
-    if (failure != OpenFailure::Corrupt) impl.copyReadableValues(path);
+    if (failure != OpenFailure::Corrupt) impl.copyReadableValues(path, failure == OpenFailure::Locked);
     ENGINE_LOG_ERROR("STORE", "%s: cannot open the store (%s); values are kept in memory and nothing is being saved",
                      path.c_str(), reason.c_str());
     return false;

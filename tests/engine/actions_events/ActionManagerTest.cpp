@@ -1,8 +1,8 @@
 // Tags, stopping, pausing and ownership of running actions, including changes made mid-step.
-#include "SceneFixture.h"
-
 #include <engine/Action.h>
 #include <engine/Actions.h>
+
+#include "SceneFixture.h"
 
 using namespace engine;
 
@@ -74,7 +74,8 @@ TEST_F(ActionManaging, RunningActionsHoldTheirActionAndTargetUntilDone) {
 TEST_F(ActionManaging, StoppingAnotherActionMidStepKeepsItFromStepping) {
     Node* node = addNode();
     Action* later = MoveBy::create(1.0f, Vec2(100, 0));
-    node->runAction(Sequence::create({DelayTime::create(0.25f), CallFunc::create([node, later] { node->stopAction(later); })}));
+    node->runAction(
+        Sequence::create({DelayTime::create(0.25f), CallFunc::create([node, later] { node->stopAction(later); })}));
     node->runAction(later);  // steps after the sequence within a frame
     frame(0.25f);
     frame(0.25f);  // the call-back stops the move before its second step
@@ -85,8 +86,8 @@ TEST_F(ActionManaging, StoppingAnotherActionMidStepKeepsItFromStepping) {
 TEST_F(ActionManaging, ACallbackMayStopEveryActionOfItsTarget) {
     Node* node = addNode();
     int after = 0;
-    node->runAction(Sequence::create({CallFunc::create([node] { node->stopAllActions(); }),
-                                      CallFunc::create([&after] { ++after; })}));
+    node->runAction(Sequence::create(
+        {CallFunc::create([node] { node->stopAllActions(); }), CallFunc::create([&after] { ++after; })}));
     node->runAction(RepeatForever::create(MoveBy::create(1.0f, Vec2(1, 0))));
     frame(0.25f);
     frame(0.25f);
@@ -101,7 +102,8 @@ TEST_F(ActionManaging, RemoveSelfCleansUpTheNodeAndEndsItsActions) {
     scene_->addChild(node);
     int after = 0;
     node->runAction(MoveBy::create(1.0f, Vec2(100, 0)));
-    node->runAction(Sequence::create({DelayTime::create(0.25f), RemoveSelf::create(), CallFunc::create([&after] { ++after; })}));
+    node->runAction(
+        Sequence::create({DelayTime::create(0.25f), RemoveSelf::create(), CallFunc::create([&after] { ++after; })}));
 
     frame(0.25f);
     EXPECT_EQ(scene_->getChildrenCount(), 1u);

@@ -1,11 +1,11 @@
 // When actions step: time zero, left-over time, parallel and repeated runs, speed.
 // The frame times used (0.25, 0.375, 0.5, 1) are exact in binary, so positions are exact too.
-#include "SceneFixture.h"
-
 #include <engine/Actions.h>
 
 #include <string>
 #include <vector>
+
+#include "SceneFixture.h"
 
 using namespace engine;
 
@@ -48,8 +48,8 @@ TEST_F(ActionTiming, SequenceRunsALeadingInstantOnItsFirstStepAndPassesLeftOverT
             calls.push_back(std::string(name) + "@" + std::to_string(static_cast<int>(node->getPositionX())));
         });
     };
-    node->runAction(Sequence::create({record("a"), MoveBy::create(0.5f, Vec2(50, 0)), record("b"),
-                                      MoveBy::create(0.5f, Vec2(0, 50))}));
+    node->runAction(Sequence::create(
+        {record("a"), MoveBy::create(0.5f, Vec2(50, 0)), record("b"), MoveBy::create(0.5f, Vec2(0, 50))}));
     EXPECT_TRUE(calls.empty()) << "nothing runs before the first step";
 
     frame(0.375f);  // time 0
@@ -69,8 +69,8 @@ TEST_F(ActionTiming, SequenceRunsALeadingInstantOnItsFirstStepAndPassesLeftOverT
 TEST_F(ActionTiming, SpawnLastsAsLongAsItsLongestMember) {
     Node* node = addNode();
     int calls = 0;
-    node->runAction(Spawn::create(
-        {MoveBy::create(0.5f, Vec2(50, 0)), MoveBy::create(1.0f, Vec2(0, 100)), CallFunc::create([&calls] { ++calls; })}));
+    node->runAction(Spawn::create({MoveBy::create(0.5f, Vec2(50, 0)), MoveBy::create(1.0f, Vec2(0, 100)),
+                                   CallFunc::create([&calls] { ++calls; })}));
 
     const std::vector<Vec2> expected = {{0, 0}, {25, 25}, {50, 50}, {50, 75}, {50, 100}};
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -85,8 +85,8 @@ TEST_F(ActionTiming, SpawnLastsAsLongAsItsLongestMember) {
 TEST_F(ActionTiming, RepeatRunsItsActionTheGivenNumberOfTimes) {
     Node* node = addNode();
     int starts = 0;
-    node->runAction(
-        Repeat::create(Sequence::create({CallFunc::create([&starts] { ++starts; }), MoveBy::create(0.5f, Vec2(10, 0))}), 3));
+    node->runAction(Repeat::create(
+        Sequence::create({CallFunc::create([&starts] { ++starts; }), MoveBy::create(0.5f, Vec2(10, 0))}), 3));
 
     // Runs start at 0, 0.5 and 1.0; the move goes on at 20 points a second throughout.
     const std::vector<int> expectedStarts = {1, 1, 2, 2, 3, 3, 3};
@@ -118,14 +118,24 @@ TEST_F(ActionTiming, RepeatForeverCarriesLeftOverTimeIntoTheNextRun) {
 TEST_F(ActionTiming, RepeatForeverStartsEachRunAtItsOwnTimeZero) {
     Node* node = addNode();
     int starts = 0;
-    node->runAction(RepeatForever::create(
-        Sequence::create({CallFunc::create([&starts] { ++starts; }), DelayTime::create(0.75f)})));
+    node->runAction(
+        RepeatForever::create(Sequence::create({CallFunc::create([&starts] { ++starts; }), DelayTime::create(0.75f)})));
 
     // Runs start at 0, 0.75, 1.5 and 2.25; frames fall at 0, 0.5, 1.0, 1.5, 2.0 and 2.5.
     const std::vector<int> expected = {1, 1, 2, 3, 3, 4};
     for (size_t i = 0; i < expected.size(); ++i) {
         frame(0.5f);
         EXPECT_EQ(starts, expected[i]) << "after frame " << i + 1;
+    }
+}
+
+TEST_F(ActionTiming, RepeatForeverOfARunWithNoLengthRunsItOnceAFrame) {
+    Node* node = addNode();
+    int calls = 0;
+    node->runAction(RepeatForever::create(Sequence::create({CallFunc::create([&calls] { ++calls; })})));
+    for (int i = 1; i <= 3; ++i) {
+        frame(0.25f);
+        EXPECT_EQ(calls, i);
     }
 }
 

@@ -1,10 +1,10 @@
 // Ease curves, read through a 1000-point move so the node's x is 1000 × the eased progress.
-#include "SceneFixture.h"
-
 #include <engine/Actions.h>
 
 #include <functional>
 #include <vector>
+
+#include "SceneFixture.h"
 
 using namespace engine;
 
@@ -21,8 +21,12 @@ struct EaseCase {
 };
 
 TEST_F(Eases, CurvesReshapeProgress) {
-    auto in = [](float rate) { return [rate](ActionInterval* a) -> ActionInterval* { return EaseIn::create(a, rate); }; };
-    auto out = [](float rate) { return [rate](ActionInterval* a) -> ActionInterval* { return EaseOut::create(a, rate); }; };
+    auto in = [](float rate) {
+        return [rate](ActionInterval* a) -> ActionInterval* { return EaseIn::create(a, rate); };
+    };
+    auto out = [](float rate) {
+        return [rate](ActionInterval* a) -> ActionInterval* { return EaseOut::create(a, rate); };
+    };
     auto inOut = [](float rate) {
         return [rate](ActionInterval* a) -> ActionInterval* { return EaseInOut::create(a, rate); };
     };

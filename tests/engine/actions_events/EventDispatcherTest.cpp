@@ -1,11 +1,11 @@
 // Custom and keyboard events: synchronous and re-entrant dispatch, changes made during a
 // dispatch, and removing every listener.
-#include "SceneFixture.h"
-
 #include <engine/EventDispatcher.h>
 
 #include <string>
 #include <vector>
+
+#include "SceneFixture.h"
 
 using namespace engine;
 
@@ -68,6 +68,7 @@ TEST_F(EventDispatching, ChangesDuringADispatchApplyFromTheNextOne) {
     });
     removed = logOn("tick", "removed");
     readded = logOn("tick", "readded");
+    frame(0.25f);  // only the dispatcher holds the listeners now
 
     dispatcher()->dispatchCustomEvent("tick");
     EXPECT_EQ(log_, Log{"changer"});
@@ -85,6 +86,7 @@ TEST_F(EventDispatching, AListenerMayRemoveItselfWhileItRuns) {
         log_.push_back("still here");  // the listener and its captures outlive the removal
     });
     logOn("once", "next");
+    frame(0.25f);  // drains the pool: only the dispatcher holds the listeners now
 
     dispatcher()->dispatchCustomEvent("once");
     dispatcher()->dispatchCustomEvent("once");
@@ -165,7 +167,9 @@ TEST_F(EventDispatching, KeyboardListenersGetPressesAndReleasesWithTheKeyCode) {
         log_.push_back("node released " + std::to_string(static_cast<int>(key)));
     };
     auto* fixed = EventListenerKeyboard::create();
-    fixed->onKeyPressed = [this](KeyCode key, Event*) { log_.push_back("fixed pressed " + std::to_string(static_cast<int>(key))); };
+    fixed->onKeyPressed = [this](KeyCode key, Event*) {
+        log_.push_back("fixed pressed " + std::to_string(static_cast<int>(key)));
+    };
     dispatcher()->addEventListenerWithFixedPriority(fixed, -1);
     dispatcher()->addEventListenerWithSceneGraphPriority(onNode, node);
 

@@ -1,9 +1,9 @@
 // Moves and paths stack with each other and with code that shifts the node.
-#include "SceneFixture.h"
-
 #include <engine/Actions.h>
 
 #include <vector>
+
+#include "SceneFixture.h"
 
 using namespace engine;
 

@@ -1,14 +1,13 @@
 // A running scene on a headless director, stepped frame by frame with a chosen dt.
 #pragma once
 
-#include "HeadlessDirector.h"
-
 #include <engine/Director.h>
 #include <engine/Node.h>
 #include <engine/Ref.h>
 #include <engine/Scene.h>
-
 #include <gtest/gtest.h>
+
+#include "HeadlessDirector.h"
 
 namespace actions_events_test {
 

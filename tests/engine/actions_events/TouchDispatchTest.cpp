@@ -1,12 +1,12 @@
 // Touch dispatch: front-to-back order, claiming, swallowing, all-at-once listeners, and which
 // listeners are left out (removed, paused, off the running scene, blocked).
-#include "SceneFixture.h"
-
 #include <engine/EventDispatcher.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "SceneFixture.h"
 
 using namespace engine;
 
@@ -44,7 +44,8 @@ protected:
     }
 
     EventListenerTouchOneByOne* addAsker(Node* node, const std::string& name) {
-        return addOneByOne(node, name, [](Touch*) { return false; }, false);
+        return addOneByOne(
+            node, name, [](Touch*) { return false; }, false);
     }
 
     // An all-at-once listener that logs "name:phase:<touch ids>".
@@ -135,8 +136,10 @@ TEST_F(TouchDispatch, AMenuInFrontTakesOnlyTouchesThatBeginOnItsButton) {
     const Rect button(100, 100, 50, 50);
     Node* screen = addNode(0);
     Node* menu = addNode(10);
-    addOneByOne(menu, "menu", [button](Touch* t) { return button.containsPoint(t->getLocation()); }, true);
-    addOneByOne(screen, "screen", [](Touch*) { return true; }, true);
+    addOneByOne(
+        menu, "menu", [button](Touch* t) { return button.containsPoint(t->getLocation()); }, true);
+    addOneByOne(
+        screen, "screen", [](Touch*) { return true; }, true);
 
     struct Path {
         const char* what;
@@ -146,7 +149,9 @@ TEST_F(TouchDispatch, AMenuInFrontTakesOnlyTouchesThatBeginOnItsButton) {
     const std::vector<Path> paths = {
         {"on the button", {120, 120}, {125, 125}, {"menu:began", "menu:moved", "menu:ended"}},
         {"off the button", {10, 10}, {20, 20}, {"menu:began", "screen:began", "screen:moved", "screen:ended"}},
-        {"off, then onto the button", {10, 10}, {120, 120},
+        {"off, then onto the button",
+         {10, 10},
+         {120, 120},
          {"menu:began", "screen:began", "screen:moved", "screen:ended"}},
         {"on, then off the button", {120, 120}, {10, 10}, {"menu:began", "menu:moved", "menu:ended"}},
     };
@@ -164,8 +169,10 @@ TEST_F(TouchDispatch, AllAtOnceListenersGetTheTouchesNoOneSwallowed) {
     Node* menu = addNode(5);
     Node* watcher = addNode(10);
     addAllAtOnce(layer, "layer");
-    addOneByOne(menu, "menu", [button](Touch* t) { return button.containsPoint(t->getLocation()); }, true);
-    addOneByOne(watcher, "watcher", [](Touch*) { return true; }, false);  // claims, never swallows
+    addOneByOne(
+        menu, "menu", [button](Touch* t) { return button.containsPoint(t->getLocation()); }, true);
+    addOneByOne(
+        watcher, "watcher", [](Touch*) { return true; }, false);  // claims, never swallows
 
     Touch onButton(1, Vec2(120, 120));
     Touch elsewhere(2, Vec2(10, 10));
@@ -175,9 +182,9 @@ TEST_F(TouchDispatch, AllAtOnceListenersGetTheTouchesNoOneSwallowed) {
     send(Code::Moved, {&onButton, &elsewhere});
     send(Code::Ended, {&onButton, &elsewhere});
 
-    EXPECT_EQ(log_, (Log{"watcher:began", "menu:began", "watcher:began", "menu:began", "layer:began:2",
-                         "watcher:moved", "menu:moved", "watcher:moved", "layer:moved:2", "watcher:ended",
-                         "menu:ended", "watcher:ended", "layer:ended:2"}));
+    EXPECT_EQ(log_, (Log{"watcher:began", "menu:began", "watcher:began", "menu:began", "layer:began:2", "watcher:moved",
+                         "menu:moved", "watcher:moved", "layer:moved:2", "watcher:ended", "menu:ended", "watcher:ended",
+                         "layer:ended:2"}));
 }
 
 TEST_F(TouchDispatch, RemovingANodeWithCleanupRemovesItsListenersAndItsSubtrees) {
@@ -228,7 +235,8 @@ TEST_F(TouchDispatch, ExplicitRemovalForTargetCanIncludeDescendants) {
 
 TEST_F(TouchDispatch, AClaimerRemovedMidTouchHearsNothingMore) {
     Node* node = addNode();
-    auto* claimer = addOneByOne(node, "claimer", [](Touch*) { return true; }, true);
+    auto* claimer = addOneByOne(
+        node, "claimer", [](Touch*) { return true; }, true);
     Touch touch(0, Vec2(1, 1));
     send(Code::Began, {&touch});
     dispatcher()->removeEventListener(claimer);
@@ -259,7 +267,8 @@ TEST_F(TouchDispatch, PausedDisabledAndDetachedNodesAreSkipped) {
 
 TEST_F(TouchDispatch, WhileBlockedNothingBeginsAndHeldTouchesEndAsCancelled) {
     Node* node = addNode();
-    addOneByOne(node, "claimer", [](Touch*) { return true; }, false);
+    addOneByOne(
+        node, "claimer", [](Touch*) { return true; }, false);
     addAllAtOnce(node, "all");
 
     Touch held(1, Vec2(1, 1));

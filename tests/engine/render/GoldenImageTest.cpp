@@ -58,6 +58,9 @@ engine::Node* buildScene() {
     light->setOpacity(200);
     light->setBlendMode(engine::BlendMode::Additive);
     add("trimmed.png", Vec2(50, 60), 2);
+    // Quarter turns: SDL may blit these, and must not transpose them.
+    add("plain.png", Vec2(70, 60), 2)->setRotation(90);
+    add("turned.png", Vec2(20, 15), 2)->setRotation(90);
     // A translucent white layer over part of a sprite.
     add("square.png", Vec2(55, 30), 2);
     root->addChild(engine::LayerColor::create(Color4B(255, 255, 255, 96), 30, 20));
@@ -100,30 +103,65 @@ Image drawAndScreenshot(engine::RenderBackend* backend, const std::string& pngPa
     return image;
 }
 
-void expectPixelNear(const Image& image, int x, int y, std::array<int, 3> expected, int tolerance,
+using Rgb = std::array<int, 3>;
+const Rgb RED{220, 40, 40}, GREEN{40, 200, 60}, BLUE{40, 60, 220}, YELLOW{240, 220, 40};
+const Rgb BACKGROUND_RGB{30, 40, 60};
+
+// Design point (x, y up) to frame pixel (2x, 240 − 2y).
+void expectPixelNear(const Image& image, float designX, float designY, Rgb expected, int tolerance,
                      const char* what) {
     SCOPED_TRACE(what);
+    const int x = static_cast<int>(designX * 2);
+    const int y = static_cast<int>(FRAME_HEIGHT - designY * 2);
     ASSERT_TRUE(x >= 0 && y >= 0 && x < image.width && y < image.height);
     const uint8_t* p = image.at(x, y);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], expected[c], tolerance) << "channel " << c << " at " << x << "," << y;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(p[c], expected[static_cast<size_t>(c)], tolerance) << "channel " << c << " at " << x << "," << y;
 }
 
-// Checks worked out by hand from the scene: design (x, y) is pixel (2x, 240 − 2y).
+// The four quadrant colours (top-left, top-right, bottom-left, bottom-right) of a box centred on
+// (x, y) with the given half sizes in points: catches turns, flips and transposes alike.
+void expectQuadrants(const Image& image, float x, float y, float halfWidth, float halfHeight,
+                     std::array<Rgb, 4> colours, int tolerance, const char* what) {
+    const float dx = halfWidth / 2, dy = halfHeight / 2;
+    expectPixelNear(image, x - dx, y + dy, colours[0], tolerance, what);
+    expectPixelNear(image, x + dx, y + dy, colours[1], tolerance, what);
+    expectPixelNear(image, x - dx, y - dy, colours[2], tolerance, what);
+    expectPixelNear(image, x + dx, y - dy, colours[3], tolerance, what);
+}
+
+// Straight-alpha "over": src × a + dst × (1 − a).
+Rgb over(Rgb src, Rgb dst, int alpha) {
+    Rgb out;
+    for (size_t c = 0; c < 3; ++c) out[c] = (src[c] * alpha + dst[c] * (255 - alpha)) / 255;
+    return out;
+}
+
+// Checks worked out by hand from the scene.
 void checkKnownPixels(const Image& image) {
-    const std::array<int, 3> red{220, 40, 40}, green{40, 200, 60}, blue{40, 60, 220}, yellow{240, 220, 40};
-    expectPixelNear(image, 16, 16, red, 0, "plain square, top-left quadrant");
-    expectPixelNear(image, 24, 24, yellow, 0, "plain square, bottom-right quadrant");
-    expectPixelNear(image, 56, 18, red, 0, "stored-turned frame shows upright: top-left");
-    expectPixelNear(image, 64, 22, yellow, 0, "stored-turned frame: bottom-right");
-    expectPixelNear(image, 96, 18, green, 0, "flipped X: top-right colour on the left");
-    expectPixelNear(image, 136, 18, blue, 0, "flipped Y: bottom-left colour on top");
-    expectPixelNear(image, 27, 49, red, 0, "rotated 30° clockwise: top-left quadrant");
-    expectPixelNear(image, 80, 60, {255, 100, 50}, 1, "white tinted");
-    expectPixelNear(image, 122, 52, {125, 40, 50}, 2, "half-faded red over the background");
-    expectPixelNear(image, 40, 120, {200, 63, 125}, 2, "additive light on red");
-    expectPixelNear(image, 102, 172, {233, 121, 121}, 2, "translucent layer over red");
-    expectPixelNear(image, 136, 164, {115, 121, 133}, 2, "translucent layer over the background");
-    expectPixelNear(image, 2, 2, {30, 40, 60}, 0, "background");
+    const std::array<Rgb, 4> upright{RED, GREEN, BLUE, YELLOW};
+    const std::array<Rgb, 4> quarterTurn{BLUE, RED, YELLOW, GREEN};  // 90° clockwise
+    expectQuadrants(image, 10, 110, 4, 4, upright, 0, "plain square");
+    expectQuadrants(image, 30, 110, 4, 2, upright, 0, "frame stored turned shows upright");
+    expectQuadrants(image, 50, 110, 4, 2, {GREEN, RED, YELLOW, BLUE}, 0, "flipped X");
+    expectQuadrants(image, 70, 110, 4, 2, {BLUE, YELLOW, RED, GREEN}, 0, "flipped Y");
+    expectQuadrants(image, 70, 60, 4, 8, quarterTurn, 0, "plain frame on a node turned 90°");
+    expectQuadrants(image, 20, 15, 4, 8, quarterTurn, 0, "stored-turned frame on a node turned 90°");
+    expectPixelNear(image, 13.5f, 95.5f, RED, 0, "rotated 30° clockwise: top-left quadrant");
+    expectPixelNear(image, 40, 90, {255, 100, 50}, 1, "white tinted");
+    expectQuadrants(image, 65, 90, 8, 8,
+                    {over(RED, BACKGROUND_RGB, 128), over(GREEN, BACKGROUND_RGB, 128),
+                     over(BLUE, BACKGROUND_RGB, 128), over(YELLOW, BACKGROUND_RGB, 128)},
+                    2, "half faded");
+    expectPixelNear(image, 20, 60, {200, 63, 125}, 2, "additive light on red");
+    expectPixelNear(image, 54, 64, GREEN, 0, "trimmed frame in the top-right of its box");
+    expectPixelNear(image, 46, 56, BACKGROUND_RGB, 0, "trimmed frame: the rest of its box is empty");
+    const Rgb white{255, 255, 255};
+    expectQuadrants(image, 55, 30, 8, 8,
+                    {over(white, RED, 96), over(white, GREEN, 96), over(white, BLUE, 96), over(white, YELLOW, 96)}, 2,
+                    "translucent layer over a sprite");
+    expectPixelNear(image, 68, 38, over(white, BACKGROUND_RGB, 96), 2, "translucent layer over the background");
+    expectPixelNear(image, 1, 1, BACKGROUND_RGB, 0, "background");
 }
 
 // Counts pixels whose channels differ by more than `tolerance`.

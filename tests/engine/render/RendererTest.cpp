@@ -128,13 +128,17 @@ TEST_F(RendererTest, MapsDesignPointsToFramePixelsAndKeepsEveryCorner) {
     EXPECT_EQ(tr->v, 0.0f);
     EXPECT_EQ((std::vector<int>{tr->r, tr->g, tr->b, tr->a}), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(bl->a, 255);
-    // The two triangles cover the quad: together they use all four corners, sharing a diagonal.
+    // The two triangles cover the quad and share the top-left to bottom-right diagonal: the one
+    // pairing SDL's software renderer turns into a blit (the other diagonal is 15 times slower).
     const auto& idx = backend.calls[0].indices;
-    std::vector<int> first(idx.begin(), idx.begin() + 3), second(idx.begin() + 3, idx.end());
-    int shared = 0;
-    for (int i : first)
-        for (int j : second) shared += i == j;
-    EXPECT_EQ(shared, 2);
+    ASSERT_EQ(idx.size(), 6u);
+    std::vector<int> shared;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 3; j < 6; ++j)
+            if (idx[static_cast<size_t>(i)] == idx[static_cast<size_t>(j)]) shared.push_back(idx[static_cast<size_t>(i)]);
+    ASSERT_EQ(shared.size(), 2u);
+    auto corner = [&](int index) { return &v[static_cast<size_t>(index)]; };
+    EXPECT_TRUE((corner(shared[0]) == tl && corner(shared[1]) == br) || (corner(shared[0]) == br && corner(shared[1]) == tl));
 }
 
 TEST_F(RendererTest, TexturesWithoutADeviceTextureAreSkipped) {

@@ -40,10 +40,19 @@ struct DrawnQuad {
 class RecordingBackend : public engine::RenderBackend {
 public:
     static constexpr float HEIGHT = 480.0f;
+    struct Image {
+        int width, height;
+        std::vector<uint8_t> rgba;
+    };
 
-    engine::TextureHandle createTexture(int width, int height, const uint8_t*, std::string*) override {
-        sizes.push_back({width, height});
-        return reinterpret_cast<engine::TextureHandle>(sizes.size());
+    engine::TextureHandle createTexture(int width, int height, const uint8_t* rgba, std::string*) override {
+        Image image{width, height, std::vector<uint8_t>(rgba, rgba + static_cast<size_t>(width) * height * 4)};
+        textures.push_back(std::move(image));
+        return reinterpret_cast<engine::TextureHandle>(textures.size());
+    }
+    // The pixels a texture was made from.
+    const Image& imageOf(engine::TextureHandle handle) const {
+        return textures.at(reinterpret_cast<size_t>(handle) - 1);
     }
     void destroyTexture(engine::TextureHandle) override {}
     engine::Size getOutputSize() const override { return {320, HEIGHT}; }
@@ -61,10 +70,7 @@ public:
     void present() override {}
     bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
 
-    struct PixelSize {
-        int width, height;
-    };
-    std::vector<PixelSize> sizes;  // of every texture made, by handle - 1
+    std::vector<Image> textures;  // every texture made, by handle - 1
     std::vector<DrawnQuad> quads;
     int drawCalls = 0;
 };

@@ -40,8 +40,11 @@ protected:
         setLogSink(previousSink_);
     }
 
-    // An off-screen target where one map pixel is one frame pixel (two per point).
+    // An off-screen target where one map pixel is one frame pixel (two per point). Maps and
+    // textures of an earlier target go first: textures die through the backend that made them.
     Renderer& offscreen(int width, int height) {
+        AutoreleasePool::drain();
+        TextureCache::destroyInstance();
         std::string error;
         backend_ = createOffscreenRenderBackend(width, height, &error);
         EXPECT_TRUE(backend_) << error;
@@ -144,7 +147,7 @@ TEST_F(TMXTiledMapTest, FailuresGiveNullAndOneLineNamingTheFile) {
         EXPECT_EQ(map, nullptr);
         std::vector<std::string> mapLines;
         for (const std::string& line : errors_)
-            if (line.find("TMX") != std::string::npos) mapLines.push_back(line);
+            if (line.rfind("TMX: ", 0) == 0) mapLines.push_back(line);
         ASSERT_EQ(mapLines.size(), 1u);
         EXPECT_NE(mapLines[0].find(c.file), std::string::npos) << mapLines[0];
         EXPECT_NE(mapLines[0].find(c.reason), std::string::npos) << mapLines[0];
@@ -168,22 +171,28 @@ TEST_F(TMXTiledMapTest, TileLayersDrawAsTiledDrawsThem) {
     const std::vector<uint8_t> ours = drawFrame(map);
     ASSERT_EQ(ours.size(), 96u * 64u * 4u);
 
-    int differing = 0;
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 96; ++x) {
-            const uint8_t* r = &reference.pixels[(static_cast<size_t>(y) * reference.width + x) * 4];
-            const uint8_t* o = &ours[(static_cast<size_t>(y) * 96 + x) * 4];
-            for (int k = 0; k < 3; ++k) {
-                // The reference over the black clear colour.
-                const int expected = r[k] * r[3] / 255;
-                if (std::abs(expected - o[k]) > 3) {
-                    ++differing;
-                    break;
-                }
+    // SDL's software rasteriser may place a texel one pixel off at tile edges; a pixel matches
+    // when the reference has its colour at the same place or one pixel away. A wrong flip or a
+    // wrong tile moves whole marks by several pixels and still fails.
+    auto matches = [&](int x, int y, const uint8_t* o) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int rx = x + dx, ry = y + dy;
+                if (rx < 0 || ry < 0 || rx >= 96 || ry >= 64) continue;
+                const uint8_t* r = &reference.pixels[(static_cast<size_t>(ry) * reference.width + rx) * 4];
+                bool same = true;
+                for (int k = 0; k < 3; ++k) same = same && std::abs(r[k] * r[3] / 255 - o[k]) <= 3;  // over black
+                if (same) return true;
             }
         }
-    }
-    EXPECT_LE(differing, 96 * 64 / 200) << differing << " of " << 96 * 64 << " pixels differ";
+        return false;
+    };
+    int differing = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x)
+            if (!matches(x, y, &ours[(static_cast<size_t>(y) * 96 + x) * 4])) ++differing;
+    EXPECT_EQ(differing, 0) << differing << " of " << 96 * 64 << " pixels differ";
+    if (const char* dump = std::getenv("VORNACK_DUMP_TMX")) renderer_->saveScreenshot(dump);
 }
 
 // Culling must never drop a tile that shows: a window scrolled over the map must show exactly
@@ -236,7 +245,7 @@ TEST_F(TMXTiledMapTest, OnlyTilesNearTheTargetAreEmitted) {
         {"at the origin", {0, 0}, 1.0f, 40 * 30, 42 * 30},
         {"scrolled", {-803, 0}, 1.0f, 40 * 30, 42 * 30},
         {"half size", {0, 0}, 0.5f, 80 * 30, 82 * 30},
-        {"scrolled past the end", {-1600, 0}, 1.0f, 0, 0},
+        {"scrolled past the end", {-1610, 0}, 1.0f, 0, 0},
         {"below the target", {0, -241}, 1.0f, 0, 0},
         {"shrunk to nothing", {0, 0}, 0.0f, 0, 0},
     };

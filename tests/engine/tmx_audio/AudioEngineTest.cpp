@@ -1,0 +1,214 @@
+// The audio engine on SDL's dummy driver (the tests run with SDL_AUDIODRIVER=dummy): effect ids
+// across channel reuse, pause / resume / stop of everything, the music track, bad files and the
+// silent mode.
+#include <engine/AudioEngine.h>
+#include <engine/FileUtils.h>
+#include <engine/Log.h>
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+class AudioEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileUtils::getInstance()->setAssetRoots({testsupport::fixturePath("tmx/audio")});
+        previousSink_ = setLogSink([this](LogLevel level, const std::string& line) {
+            if (level == LogLevel::Error) errors_.push_back(line);
+        });
+    }
+    void TearDown() override {
+        AudioEngine::destroyInstance();
+        AudioEngine::setDeviceDisabled(false);
+        FileUtils::destroyInstance();
+        setLogSink(previousSink_);
+    }
+
+    std::vector<std::string> errors_;
+    LogSink previousSink_;
+};
+
+// The mixer plays in real time even on the dummy driver; wait (bounded) for a short sound to end.
+bool waitUntilEnded(AudioEngine* audio, unsigned id) {
+    for (int i = 0; i < 400 && audio->isEffectPlaying(id); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !audio->isEffectPlaying(id);
+}
+
+TEST_F(AudioEngineTest, StaleIdsNeverStopTheNewerSoundOnTheirChannel) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    ASSERT_FALSE(audio->isSilent());
+    EXPECT_EQ(audio->getDriverName(), "dummy");
+
+    // Stopped by hand: the freed channel goes to the next sound.
+    const unsigned first = audio->playEffect("blip.wav", true);
+    ASSERT_NE(first, AudioEngine::INVALID_ID);
+    EXPECT_TRUE(audio->isEffectPlaying(first));
+    audio->stopEffect(first);
+    EXPECT_FALSE(audio->isEffectPlaying(first));
+    const unsigned second = audio->playEffect("blip.wav", true);
+    ASSERT_NE(second, AudioEngine::INVALID_ID);
+    EXPECT_NE(second, first);
+    audio->stopEffect(first);
+    audio->pauseEffect(first);
+    EXPECT_TRUE(audio->isEffectPlaying(second));
+    EXPECT_FALSE(audio->isEffectPaused(second));
+    audio->stopEffect(second);
+
+    // Ended by itself: its channel is taken again while the old id is still held.
+    const unsigned shortOne = audio->playEffect("blip.wav", false);
+    ASSERT_NE(shortOne, AudioEngine::INVALID_ID);
+    ASSERT_TRUE(waitUntilEnded(audio, shortOne));
+    const unsigned newer = audio->playEffect("blip.wav", true);
+    ASSERT_NE(newer, AudioEngine::INVALID_ID);
+    audio->stopEffect(shortOne);
+    EXPECT_TRUE(audio->isEffectPlaying(newer));
+    EXPECT_FALSE(audio->isEffectPlaying(shortOne));
+}
+
+TEST_F(AudioEngineTest, PauseResumeAndStopEverything) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    const unsigned a = audio->playEffect("blip.wav", true, 1.0f, -0.5f, 0.8f);
+    const unsigned b = audio->playEffect("tone.mp3", true, 1.0f, 1.0f, 1.0f);  // MP3 as an effect
+    ASSERT_NE(a, AudioEngine::INVALID_ID);
+    ASSERT_NE(b, AudioEngine::INVALID_ID);
+
+    audio->pauseAllEffects();
+    EXPECT_TRUE(audio->isEffectPaused(a));
+    EXPECT_TRUE(audio->isEffectPaused(b));
+    EXPECT_TRUE(audio->isEffectPlaying(a));  // a paused sound keeps its channel
+    audio->resumeEffect(a);
+    EXPECT_FALSE(audio->isEffectPaused(a));
+    EXPECT_TRUE(audio->isEffectPaused(b));
+    audio->resumeAllEffects();
+    EXPECT_FALSE(audio->isEffectPaused(b));
+
+    audio->stopAllEffects();
+    EXPECT_FALSE(audio->isEffectPlaying(a));
+    EXPECT_FALSE(audio->isEffectPlaying(b));
+    // Ids stay dead even though the next sound takes the first channel again.
+    const unsigned c = audio->playEffect("blip.wav", true);
+    EXPECT_FALSE(audio->isEffectPlaying(a));
+    audio->stopEffect(a);
+    EXPECT_TRUE(audio->isEffectPlaying(c));
+}
+
+TEST_F(AudioEngineTest, BusyChannelsAreAddedRatherThanDroppingSounds) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    const int initial = audio->getChannelCount();
+    std::vector<unsigned> ids;
+    for (int i = 0; i < initial + 8; ++i) ids.push_back(audio->playEffect("blip.wav", true));
+    for (unsigned id : ids) {
+        ASSERT_NE(id, AudioEngine::INVALID_ID);
+        EXPECT_TRUE(audio->isEffectPlaying(id));
+    }
+    EXPECT_GE(audio->getChannelCount(), initial + 8);
+    // Unloading a sound stops every playback of it before its data goes.
+    audio->unloadEffect("blip.wav");
+    for (unsigned id : ids) EXPECT_FALSE(audio->isEffectPlaying(id));
+}
+
+TEST_F(AudioEngineTest, MusicTrackState) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    audio->resumeBackgroundMusic();  // nothing to resume
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+
+    ASSERT_TRUE(audio->preloadBackgroundMusic("tone.mp3"));
+    audio->playBackgroundMusic("tone.mp3", true);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    audio->pauseBackgroundMusic();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    audio->resumeBackgroundMusic();
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    audio->stopBackgroundMusic();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    audio->resumeBackgroundMusic();  // a stopped track does not come back by resuming
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    audio->playBackgroundMusic("tone.mp3", true);  // still loaded: plays again at once
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    audio->playBackgroundMusic("beep.ogg", true);  // replaces the track
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    audio->stopBackgroundMusic(true);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+}
+
+TEST_F(AudioEngineTest, BadFilesGiveNoSoundAndOneLineNamingThem) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {{"not_a_sound.mp3", "not a sound"}, {"missing.wav", "not found"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        errors_.clear();
+        EXPECT_EQ(audio->playEffect(c.file), AudioEngine::INVALID_ID);
+        EXPECT_EQ(audio->playEffect(c.file), AudioEngine::INVALID_ID);  // reported once only
+        EXPECT_FALSE(audio->preloadEffect(c.file));
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_NE(errors_[0].find(c.file), std::string::npos) << errors_[0];
+        EXPECT_NE(errors_[0].find(c.reason), std::string::npos) << errors_[0];
+    }
+    errors_.clear();
+    EXPECT_FALSE(audio->preloadBackgroundMusic("not_a_sound.mp3"));
+    audio->playBackgroundMusic("not_a_sound.mp3");
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("not_a_sound.mp3"), std::string::npos) << errors_[0];
+    // A good sound still plays after the bad ones.
+    EXPECT_NE(audio->playEffect("beep.ogg"), AudioEngine::INVALID_ID);
+}
+
+TEST_F(AudioEngineTest, AnUnusableDriverFallsBackToTheDummyOne) {
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_AUDIODRIVER", "no_such_audio_driver", 1);
+    AudioEngine* audio = AudioEngine::getInstance();
+    EXPECT_FALSE(audio->isSilent());
+    EXPECT_EQ(audio->getDriverName(), "dummy");
+    EXPECT_NE(audio->playEffect("blip.wav", true), AudioEngine::INVALID_ID);
+    if (previous)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(AudioEngineTest, SilentModeAnswersEveryCallAndPlaysNothing) {
+    AudioEngine::setDeviceDisabled(true);
+    AudioEngine* audio = AudioEngine::getInstance();
+    ASSERT_TRUE(audio->isSilent());
+    EXPECT_EQ(audio->getDriverName(), "");
+    const unsigned id = audio->playEffect("blip.wav", true);
+    EXPECT_NE(id, AudioEngine::INVALID_ID);
+    EXPECT_FALSE(audio->isEffectPlaying(id));
+    audio->pauseAllEffects();
+    audio->resumeAllEffects();
+    audio->stopEffect(id);
+    audio->stopAllEffects();
+    EXPECT_TRUE(audio->preloadEffect("blip.wav"));
+    audio->unloadAllEffects();
+    EXPECT_EQ(audio->playEffect("missing.wav"), AudioEngine::INVALID_ID);
+
+    // The music keeps its state so the game's switches behave as with sound.
+    audio->playBackgroundMusic("tone.mp3");
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    audio->pauseBackgroundMusic();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    audio->resumeBackgroundMusic();
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    audio->stopBackgroundMusic();
+    audio->resumeBackgroundMusic();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+}
+
+}  // namespace
