@@ -182,13 +182,18 @@ BENCHMARK(BM_OurSpritesOffscreen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareRenderGeometry)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OurSpritesNullBackend)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Records each case's real time per iteration so the ratio can be printed after the run.
+// Prints without colour codes and keeps each case's fastest time per frame (ms), so the ratio
+// printed after the run is taken between the two cases' best repetitions.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
+    RecordingReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                millis[run.run_name.function_name] = run.GetAdjustedRealTime();  // in ms: every case uses ms
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const double ms = run.GetAdjustedRealTime();  // every case reports in ms
+            auto found = millis.find(run.run_name.function_name);
+            if (found == millis.end() || ms < found->second) millis[run.run_name.function_name] = ms;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> millis;
@@ -200,12 +205,17 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = reporter.millis.find("BM_OurSpritesOffscreen");
-    auto bare = reporter.millis.find("BM_BareRenderGeometry");
-    if (ours != reporter.millis.end() && bare != reporter.millis.end() && bare->second > 0)
-        std::printf("offscreen ours / bare SDL_RenderGeometry: %.3f (target <= 1.25)\n", ours->second / bare->second);
-    auto null = reporter.millis.find("BM_OurSpritesNullBackend");
-    if (null != reporter.millis.end()) std::printf("own cost per frame (null backend): %.3f ms (target < 1)\n", null->second);
+    auto figure = [&](const char* name) {
+        auto found = reporter.millis.find(name);
+        return found == reporter.millis.end() ? -1.0 : found->second;
+    };
+    const double ours = figure("BM_OurSpritesOffscreen");
+    const double bare = figure("BM_BareRenderGeometry");
+    const double own = figure("BM_OurSpritesNullBackend");
+    if (ours > 0) std::printf("10000 sprites off-screen, ours: %.2f ms per frame\n", ours);
+    if (bare > 0) std::printf("the same quads, bare SDL_RenderGeometry: %.2f ms per frame\n", bare);
+    if (ours > 0 && bare > 0) std::printf("ours / bare: %.3f (target <= 1.25)\n", ours / bare);
+    if (own > 0) std::printf("own cost, null backend: %.3f ms per frame (target < 1)\n", own);
     benchmark::Shutdown();
     return 0;
 }

@@ -21,6 +21,7 @@
 
 #include <engine/Layer.h>
 #include <engine/Ref.h>
+#include <engine/Sprite.h>
 #include <engine/TMXTiledMap.h>
 #include <engine/Types.h>
 #include <engine/Value.h>

@@ -49,7 +49,7 @@ def bird(frame):
     cv.ellipse(img, 3, 5, 10, 8, RED)
     cv.ellipse(img, 5, 10, 7, 3, PLUM)
     # Beak pointing left, towards the player.
-    cv.polygon(img, [(3, 7), (0, 9), (3, 10)], ORANGE)
+    cv.polygon(img, [(3, 7), (1, 9), (3, 10)], ORANGE)
     _eye(img, 4, 6, -1)
     # Tail.
     cv.rect(img, 12, 6, 3, 2, PLUM)
@@ -81,17 +81,19 @@ def missile(frame):
 def toge_ball(frame):
     """A spiked ball whose spikes grow from frame 1 to 3."""
     img = cv.new(TILE, TILE)
-    spike = frame  # 1, 2 or 3 art pixels beyond the ball
     c = 7.5
     radius = 4.5
+    tip = radius + (0.5, 1.25, 2.0)[frame - 1]  # the tips stay inside the outline's room
     for k in range(8):
         a = k * math.pi / 4
-        for r in range(0, int(radius + spike) + 1):
-            x = int(round(c + math.cos(a) * r))
-            y = int(round(c + math.sin(a) * r))
+        steps = 12
+        for i in range(steps + 1):
+            r = tip * i / steps
+            x = int(math.floor(c + math.cos(a) * r + 0.5))
+            y = int(math.floor(c + math.sin(a) * r + 0.5))
             cv.put(img, x, y, ORANGE if r > radius - 1 else RED)
-        tx = int(round(c + math.cos(a) * (radius + spike)))
-        ty = int(round(c + math.sin(a) * (radius + spike)))
+        tx = int(math.floor(c + math.cos(a) * tip + 0.5))
+        ty = int(math.floor(c + math.sin(a) * tip + 0.5))
         cv.put(img, tx, ty, YELLOW)
     cv.ellipse(img, 3, 3, 10, 10, PLUM)
     cv.ellipse(img, 3, 3, 9, 9, RED)
@@ -103,7 +105,7 @@ def toge_ball(frame):
 def fire(frame):
     img = cv.new(TILE, TILE)
     if frame == 1:
-        cv.polygon(img, [(8, 0), (13, 7), (13, 11), (10, 14), (5, 14), (2, 11), (3, 6), (6, 5)], RED)
+        cv.polygon(img, [(8, 1), (13, 7), (13, 11), (10, 14), (5, 14), (2, 11), (3, 6), (6, 5)], RED)
         cv.polygon(img, [(8, 4), (11, 8), (11, 11), (9, 13), (6, 13), (4, 11), (5, 8)], ORANGE)
         cv.polygon(img, [(8, 7), (10, 10), (9, 12), (7, 12), (6, 10)], YELLOW)
     else:

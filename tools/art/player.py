@@ -86,9 +86,8 @@ def _head_layer(cx, top, dead):
     cv.ellipse(layer, cx - 7, top + 3, 4, 7, SILVER)
     cv.ellipse(layer, cx - 6, top, 12, 11, WHITE)
     cv.hline(layer, cx - 4, top + 1, 4, CYAN)
-    # Antenna.
-    cv.vline(layer, cx - 1, top - 2, 2, SILVER)
-    cv.put(layer, cx - 1, top - 3, CYAN)
+    # Antenna tip.
+    cv.put(layer, cx - 1, top - 1, CYAN)
     # Visor.
     cv.rounded(layer, cx - 1, top + 4, 8, 5, 1, NAVY)
     cv.rect(layer, cx, top + 5, 6, 3, SKY)
@@ -118,9 +117,8 @@ def _pack_layer(bx, by, flame):
     cv.rounded(layer, bx - 8, by - 8, 5, 9, 1, SLATE)
     cv.rect(layer, bx - 8, by - 8, 5, 1, SILVER)
     cv.rect(layer, bx - 7, by + 1, 3, 1, GUNMETAL)
-    cv.outline(layer, INK)
     _flame(layer, bx - 7, by + 2, flame)
-    return layer
+    return cv.outline(layer, INK)
 
 
 def _flame(img, x, y, size):
@@ -149,19 +147,21 @@ def draw(name):
     def rel(points):
         return [(bx + dx, by + dy) for dx, dy in points]
 
-    if pose.get("trail"):
-        for row, length in ((by - 4, 6), (by - 1, 8), (by + 2, 5)):
-            cv.hline(img, 0, row, length, CYAN)
-            cv.hline(img, 0, row, 2, SKY)
     # Parts are outlined one by one, far to near, so limbs stay readable over the body.
     layers = []
+    if pose.get("trail"):
+        trail = cv.new(WIDTH, HEIGHT)
+        for row, start, length in ((by - 5, 2, 5), (by - 1, 1, 6), (by + 3, 3, 4)):
+            cv.hline(trail, start, row, length, CYAN)
+            cv.put(trail, start, row, SKY)
+        layers.append(cv.outline(trail, INK))
     if pose.get("pack"):
         layers.append(_pack_layer(bx, by, pose["flame"]))
     layers.append(_limb_layer(shoulder_back, rel(pose["back_arm"]), SILVER, 2))
     layers.append(_limb_layer(hip_back, rel(pose["back_leg"]), SILVER, 2, boot=(NAVY, INK)))
     layers.append(_torso_layer(bx, by, lean))
     layers.append(_limb_layer(hip_front, rel(pose["front_leg"]), WHITE, 2, boot=(BLUE, NAVY)))
-    layers.append(_head_layer(bx + 1 + lean + hx, by - 19 + hy, pose.get("dead", False)))
+    layers.append(_head_layer(bx + 1 + lean + hx, by - 18 + hy, pose.get("dead", False)))
     layers.append(_limb_layer(shoulder_front, rel(pose["front_arm"]), WHITE, 2))
     for layer in layers:
         cv.paste(img, layer, 0, 0)

@@ -289,8 +289,8 @@ def _render_tune(tmp, name, tune):
     _mix(mixed, *tracks)
     total = eighth * 8 * len(tune["lead"])
     shaped = os.path.join(tmp, name + "_shaped.wav")
-    # Trim to the exact loop length and soften both ends of the loop.
-    sox(mixed, shaped, "trim", 0, "%ds" % total, "fade", "q", 0.02, "%ds" % total, 0.03)
+    # Trim to the exact loop length and let both ends of the loop rise and fall linearly.
+    sox(mixed, shaped, "trim", 0, "%ds" % total, "fade", "t", 0.1, "%ds" % total, 0.1)
     peak, rms = stats(shaped)
     gain = min(MUSIC_RMS_DB - rms, MUSIC_PEAK_LIMIT_DB - peak)
     out = os.path.join(tmp, name + ".wav")

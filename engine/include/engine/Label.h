@@ -35,15 +35,17 @@ struct TTFConfig {
 // Text changes re-layout at once, so the content size is right straight after setString.
 class Label : public Node {
 public:
-    // A TrueType label; null (with one "LABEL" error line) when the font cannot be opened.
+    // A TrueType label; null, with one error line naming the font and the reason, when the font
+    // cannot be opened or the size is unusable.
     static Label* createWithTTF(const TTFConfig& config, const std::string& text,
                                 TextHAlignment hAlignment = TextHAlignment::Left, int maxLineWidth = 0);
     static Label* createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                                 const Size& dimensions = Size(0, 0),
                                 TextHAlignment hAlignment = TextHAlignment::Left,
                                 TextVAlignment vAlignment = TextVAlignment::Top);
-    // A bitmap-font label; null (with one "LABEL" error line) when the .fnt or a page is bad.
-    // imageOffset shifts every glyph (points).
+    // A bitmap-font label; null, with one error line naming the file and the reason, when the
+    // .fnt or a page is missing or bad. imageOffset shifts every glyph (points). Characters the
+    // font lacks are skipped with one error line per text.
     static Label* createWithBMFont(const std::string& fntFilePath, const std::string& text,
                                    TextHAlignment hAlignment = TextHAlignment::Left, int maxLineWidth = 0,
                                    const Vec2& imageOffset = Vec2(0, 0));

@@ -26,7 +26,7 @@ public:
     ~Node() override;
 
     // --- hierarchy ---------------------------------------------------------------------------
-    virtual void addChild(Node* child);                         // z-order 0, no tag
+    virtual void addChild(Node* child);  // at the child's own z-order (0 unless set), keeping its tag and name
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
     virtual void addChild(Node* child, int localZOrder, const std::string& name);

@@ -101,7 +101,8 @@ public:
     void setPositionType(PositionType type) { positionType_ = type; }
     PositionType getPositionType() const { return positionType_; }
 
-    // Seeds the system's own random source; equal seeds give equal runs.
+    // Seeds the system's own random source; equal seeds give equal runs. Systems start from
+    // one fixed seed, so an unseeded system also runs the same every time.
     void setRandomSeed(uint32_t seed);
     // When set, the system removes itself from its parent once it has stopped and its last
     // particle has died.

@@ -80,8 +80,11 @@ private:
     float frameHeight_ = 0.0f;
     const Texture2D* runTexture_ = nullptr;
     BlendMode runMode_ = BlendMode::Normal;
+    // Grown as needed and never shrunk; only the first vertexCount_ / indexCount_ are in use.
     std::vector<RenderVertex> vertices_;
     std::vector<int> indices_;
+    size_t vertexCount_ = 0;
+    size_t indexCount_ = 0;
     unsigned drawCalls_ = 0;
     unsigned quads_ = 0;
 };

@@ -12,6 +12,8 @@ class ActionManager;
 // One frame's step: the action manager first, then the per-frame updates in the order they were
 // scheduled, then the timers. Adding or removing updates or timers during the step is safe: an
 // entry added during the step starts with the next frame; one removed is not called again.
+// A per-frame update gets every frame's dt; a timer's first step after it is scheduled counts as
+// time zero (as an action's does), so "once after 1 s" runs when the following frames add up to 1 s.
 class Scheduler {
 public:
     Scheduler();

@@ -107,26 +107,26 @@ struct TMXMapInfo {
 std::unique_ptr<TMXMapInfo> parseTMX(const uint8_t* data, size_t size, const std::string& mapFullPath,
                                      float contentScaleFactor, std::string* error);
 
-// An object group of a loaded map.
+// An object group of a loaded map (a view of the map's parsed data, which it keeps alive).
 class TMXObjectGroup : public Ref {
 public:
-    TMXObjectGroup(TMXObjectGroupInfo info, float contentScaleFactor)
-        : info_(std::move(info)), contentScaleFactor_(contentScaleFactor) {}
+    TMXObjectGroup(std::shared_ptr<const TMXMapInfo> map, size_t groupIndex)
+        : map_(std::move(map)), info_(&map_->objectGroups.at(groupIndex)) {}
 
-    const std::string& getGroupName() const { return info_.name; }
+    const std::string& getGroupName() const { return info_->name; }
     // Every object in file order as a property map.
-    const std::vector<ValueMap>& getObjects() const { return info_.objects; }
+    const std::vector<ValueMap>& getObjects() const { return info_->objects; }
     // The first object whose "name" equals `name`, or an empty map.
     ValueMap getObject(const std::string& name) const;
-    const ValueMap& getProperties() const { return info_.properties; }
+    const ValueMap& getProperties() const { return info_->properties; }
     // A custom property of the group, or a null value.
     Value getProperty(const std::string& name) const;
     // The group's offset in points (y up).
     Vec2 getPositionOffset() const;
 
 private:
-    TMXObjectGroupInfo info_;
-    float contentScaleFactor_;
+    std::shared_ptr<const TMXMapInfo> map_;
+    const TMXObjectGroupInfo* info_;
 };
 
 // A tile layer node: child of its map, drawn from quads built once (in chunks, on first sight)

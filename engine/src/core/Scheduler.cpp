@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -11,10 +13,13 @@ namespace engine {
 
 namespace {
 
-// Per target: whether it is paused, and how many live entries it has.
+struct UpdateEntry;
+
+// Per target: whether it is paused, how many live entries it has, and its live update.
 struct TargetInfo {
     bool paused = false;
     unsigned liveEntries = 0;
+    UpdateEntry* update = nullptr;
 };
 
 struct UpdateEntry {
@@ -68,6 +73,7 @@ struct Scheduler::Impl {
         if (entry.removed) return;
         entry.removed = true;
         --entry.info->liveEntries;
+        if constexpr (std::is_same_v<Entry, UpdateEntry>) entry.info->update = nullptr;
         entry.info = nullptr;
         needsCompaction = true;
     }
@@ -156,22 +162,22 @@ void Scheduler::scheduleUpdate(void* target, const std::function<void(float)>& c
     assert(target && callback);
     if (!target || !callback) return;
     Impl& s = *impl_;
-    for (const auto& entry : s.updates) {
-        if (!entry->removed && entry->target == target) return;  // one update per target; keeps its place
-    }
+    TargetInfo* info = s.infoFor(target, paused);
+    if (info->update) return;  // one update per target; it keeps its place in the order
     auto entry = std::make_unique<UpdateEntry>();
     entry->target = target;
-    entry->info = s.infoFor(target, paused);
-    ++entry->info->liveEntries;
+    entry->info = info;
+    ++info->liveEntries;
+    info->update = entry.get();
     entry->callback = callback;
     s.updates.push_back(std::move(entry));
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
     Impl& s = *impl_;
-    for (const auto& entry : s.updates) {
-        if (!entry->removed && entry->target == target) s.markRemoved(*entry);
-    }
+    const auto found = s.targets.find(target);
+    if (found == s.targets.end() || !found->second.update) return;
+    s.markRemoved(*found->second.update);
     s.forgetIfUnused(target);
     s.compactIfIdle();
 }
@@ -209,10 +215,8 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     Impl& s = *impl_;
     const auto found = s.targets.find(target);
     if (found == s.targets.end()) return;
+    if (found->second.update) s.markRemoved(*found->second.update);
     if (found->second.liveEntries > 0) {
-        for (const auto& entry : s.updates) {
-            if (!entry->removed && entry->target == target) s.markRemoved(*entry);
-        }
         for (const auto& timer : s.timers) {
             if (!timer->removed && timer->target == target) s.markRemoved(*timer);
         }

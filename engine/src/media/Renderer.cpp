@@ -13,12 +13,19 @@ namespace engine {
 
 namespace {
 
-// SDL turns an axis-aligned pair of triangles into one copy from the source rectangle spanned by
-// two opposite corners' UVs, which can express scaling and flips but not a quarter turn between
-// screen and texture. A quad whose texture runs across its screen axes (a frame stored turned in
-// its sheet, or a plain frame on a node turned by 90°) must not be recognised, or it comes out
-// transposed.
-bool blitSafe(const Quad& q) {
+// SDL's software renderer turns a pair of triangles that shares the screen's top-left to
+// bottom-right diagonal of an axis-aligned rectangle into one copy, with the source rectangle
+// spanned by two opposite corners' UVs. A copy can scale and flip but not turn: a quad whose
+// texture runs across its screen axes (a frame stored turned in its sheet, or a plain frame on a
+// node turned by 90°) would come out transposed, so it must share the other diagonal and be
+// rasterised. Everything else shares that diagonal, so white opaque sprites get the fast blit.
+//
+// Returns true when the pair should share the bl-tr diagonal, false for the br-tl one.
+bool shareBottomLeftTopRight(const Quad& q) {
+    // In y-up design points the screen's top-left to bottom-right runs +x and -y.
+    const float dx = q.br.position.x - q.tl.position.x, dy = q.br.position.y - q.tl.position.y;
+    const bool brTlIsScreenDiagonal = (dx > 0.0f) != (dy > 0.0f);
+
     const float e1x = q.br.position.x - q.bl.position.x, e1y = q.br.position.y - q.bl.position.y;
     const float f1u = q.br.u - q.bl.u, f1v = q.br.v - q.bl.v;
     const float f2u = q.tl.u - q.bl.u, f2v = q.tl.v - q.bl.v;
@@ -26,16 +33,17 @@ bool blitSafe(const Quad& q) {
     // the bottom edge: a quad turned by 89.99° counts as turned. Quads SDL does not see as
     // rectangles are rasterised whatever the split, so misjudging those costs nothing.
     const bool bottomEdgeAlongX = std::fabs(e1x) >= std::fabs(e1y);
-    if (bottomEdgeAlongX) return f1v == 0.0f && f2u == 0.0f;
-    return f1u == 0.0f && f2v == 0.0f;
+    const bool textureFollowsScreenAxes =
+        bottomEdgeAlongX ? (f1v == 0.0f && f2u == 0.0f) : (f1u == 0.0f && f2v == 0.0f);
+    return textureFollowsScreenAxes != brTlIsScreenDiagonal;
 }
 
 }  // namespace
 
 Renderer::Renderer(RenderBackend* backend) : backend_(backend) {
     assert(backend_ && "a renderer needs a backend");
-    vertices_.reserve(4 * 1024);
-    indices_.reserve(6 * 1024);
+    vertices_.resize(4 * 1024);
+    indices_.resize(6 * 1024);
 }
 
 void Renderer::setViewTransform(float designToFrameScale, float frameHeight) {
@@ -46,8 +54,8 @@ void Renderer::setViewTransform(float designToFrameScale, float frameHeight) {
 void Renderer::beginFrame(const Color4B& clearColor) {
     drawCalls_ = 0;
     quads_ = 0;
-    vertices_.clear();
-    indices_.clear();
+    vertexCount_ = 0;
+    indexCount_ = 0;
     runTexture_ = nullptr;
     backend_->clear(clearColor);
 }
@@ -60,53 +68,45 @@ void Renderer::drawQuads(const Texture2D* texture, const Quad* quads, size_t cou
     if (count == 0) return;
     // A texture made without a backend has nothing to draw with.
     if (texture && !texture->getHandle()) return;
-    if (!vertices_.empty() && (texture != runTexture_ || mode != runMode_)) flush();
+    if (vertexCount_ != 0 && (texture != runTexture_ || mode != runMode_)) flush();
     runTexture_ = texture;
     runMode_ = mode;
 
     const float scale = scale_;
     const float height = frameHeight_;
-    size_t first = vertices_.size();
-    vertices_.resize(first + 4 * count);
-    indices_.reserve(indices_.size() + 6 * count);
-    RenderVertex* out = vertices_.data() + first;
-    for (size_t i = 0; i < count; ++i) {
+    if (vertices_.size() < vertexCount_ + 4 * count) vertices_.resize(2 * (vertexCount_ + 4 * count));
+    if (indices_.size() < indexCount_ + 6 * count) indices_.resize(2 * (indexCount_ + 6 * count));
+    RenderVertex* vertex = vertices_.data() + vertexCount_;
+    int* index = indices_.data() + indexCount_;
+    int base = static_cast<int>(vertexCount_);
+    for (size_t i = 0; i < count; ++i, base += 4) {
         const Quad& q = quads[i];
-        const QuadVertex* corners[4] = {&q.bl, &q.br, &q.tl, &q.tr};
-        for (int k = 0; k < 4; ++k) {
-            const QuadVertex& c = *corners[k];
-            RenderVertex& v = out[4 * i + static_cast<size_t>(k)];
-            v.x = c.position.x * scale;
-            v.y = height - c.position.y * scale;
-            v.r = c.color.r;
-            v.g = c.color.g;
-            v.b = c.color.b;
-            v.a = c.color.a;
-            v.u = c.u;
-            v.v = c.v;
+        for (const QuadVertex* c : {&q.bl, &q.br, &q.tl, &q.tr}) {
+            *vertex++ = RenderVertex{c->position.x * scale, height - c->position.y * scale, c->color.r, c->color.g,
+                                     c->color.b, c->color.a, c->u, c->v};
         }
-        const int base = static_cast<int>(first + 4 * i);
-        if (blitSafe(q)) {
-            // (bl, br, tl) and (tl, br, tr) share the tl-br diagonal: SDL's software renderer
-            // recognises exactly this pairing as a rectangle and blits it (fast when also white
-            // and opaque).
-            indices_.insert(indices_.end(), {base + 0, base + 1, base + 2, base + 2, base + 1, base + 3});
-        } else {
-            // Split along the other diagonal, so SDL rasterises the triangles with their true UVs.
-            indices_.insert(indices_.end(), {base + 0, base + 1, base + 3, base + 0, base + 3, base + 2});
-        }
+        // Vertices base + 0..3 are bl, br, tl, tr.
+        const bool alongBlTr = shareBottomLeftTopRight(q);
+        index[0] = base;
+        index[1] = base + 1;
+        index[2] = base + (alongBlTr ? 3 : 2);
+        index[3] = base + (alongBlTr ? 0 : 2);
+        index[4] = base + (alongBlTr ? 3 : 1);
+        index[5] = base + (alongBlTr ? 2 : 3);
+        index += 6;
     }
+    vertexCount_ += 4 * count;
+    indexCount_ += 6 * count;
     quads_ += static_cast<unsigned>(count);
 }
 
 void Renderer::flush() {
-    if (vertices_.empty()) return;
+    if (vertexCount_ == 0) return;
     backend_->drawGeometry(runTexture_ ? runTexture_->getHandle() : nullptr, vertices_.data(),
-                           static_cast<int>(vertices_.size()), indices_.data(), static_cast<int>(indices_.size()),
-                           runMode_);
+                           static_cast<int>(vertexCount_), indices_.data(), static_cast<int>(indexCount_), runMode_);
     ++drawCalls_;
-    vertices_.clear();
-    indices_.clear();
+    vertexCount_ = 0;
+    indexCount_ = 0;
     runTexture_ = nullptr;
 }
 

@@ -193,26 +193,16 @@ void Sprite::updateLocalGeometry() const {
     }
 }
 
-Quad Sprite::getLocalQuad() const {
-    if (geometryDirty_) updateLocalGeometry();
-    Color4B color(getDisplayedColor(), getDisplayedOpacity());
-    Quad quad;
-    QuadVertex* out[4] = {&quad.bl, &quad.br, &quad.tl, &quad.tr};
-    for (int i = 0; i < 4; ++i) {
-        out[i]->position = corners_[i];
-        out[i]->color = color;
-        out[i]->u = u_[i];
-        out[i]->v = v_[i];
-    }
-    return quad;
-}
+Quad Sprite::getLocalQuad() const { return getWorldQuad(AffineTransform::identity()); }
 
 Quad Sprite::getWorldQuad(const AffineTransform& t) const {
-    Quad quad = getLocalQuad();
-    quad.bl.position = t.apply(quad.bl.position);
-    quad.br.position = t.apply(quad.br.position);
-    quad.tl.position = t.apply(quad.tl.position);
-    quad.tr.position = t.apply(quad.tr.position);
+    if (geometryDirty_) updateLocalGeometry();
+    const Color4B color(getDisplayedColor(), getDisplayedOpacity());
+    Quad quad;
+    quad.bl = {t.apply(corners_[BL]), color, u_[BL], v_[BL]};
+    quad.br = {t.apply(corners_[BR]), color, u_[BR], v_[BR]};
+    quad.tl = {t.apply(corners_[TL]), color, u_[TL], v_[TL]};
+    quad.tr = {t.apply(corners_[TR]), color, u_[TR], v_[TR]};
     return quad;
 }
 

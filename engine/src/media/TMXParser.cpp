@@ -186,27 +186,27 @@ bool Parser::parseProperties(const pugi::xml_node& owner, ValueMap& out, int dep
     if (depth > MAX_PROPERTY_DEPTH) return f_.fail("custom properties are nested too deeply");
     for (pugi::xml_node properties : owner.children("properties")) {
         for (pugi::xml_node property : properties.children("property")) {
-            const std::string name = property.attribute("name").as_string();
-            const std::string type = property.attribute("type").as_string("string");
+            const char* name = property.attribute("name").as_string();
+            const char* type = property.attribute("type").as_string("string");
             const pugi::xml_attribute valueAttribute = property.attribute("value");
             const char* text = valueAttribute ? valueAttribute.value() : property.text().get();
             Value value;
-            if (type == "int" || type == "object") {
+            if (std::strcmp(type, "int") == 0 || std::strcmp(type, "object") == 0) {
                 int64_t number = 0;
                 if (!readInt(property, "value", 0, INT64_MIN, INT64_MAX, number))
-                    return f_.fail("property '%s' is not an integer: '%s'", name.c_str(), text);
+                    return f_.fail("property '%s' is not an integer: '%s'", name, text);
                 if (number >= INT32_MIN && number <= INT32_MAX)
                     value = Value(static_cast<int>(number));
                 else
                     value = Value(number);
-            } else if (type == "float") {
+            } else if (std::strcmp(type, "float") == 0) {
                 double number = 0.0;
                 if (!readFloat(property, "value", 0.0, number))
-                    return f_.fail("property '%s' is not a number: '%s'", name.c_str(), text);
+                    return f_.fail("property '%s' is not a number: '%s'", name, text);
                 value = Value(number);
-            } else if (type == "bool") {
+            } else if (std::strcmp(type, "bool") == 0) {
                 value = Value(parseBoolText(text));
-            } else if (type == "class") {
+            } else if (std::strcmp(type, "class") == 0) {
                 ValueMap members;
                 if (!parseProperties(property, members, depth + 1)) return false;
                 value = Value(std::move(members));

@@ -8,16 +8,17 @@
 namespace engine {
 
 ValueMap TMXObjectGroup::getObject(const std::string& name) const {
-    for (const ValueMap& object : info_.objects) {
+    for (const ValueMap& object : info_->objects) {
         if (valueForKey(object, "name").asString() == name) return object;
     }
     return ValueMap();
 }
 
-Value TMXObjectGroup::getProperty(const std::string& name) const { return valueForKey(info_.properties, name); }
+Value TMXObjectGroup::getProperty(const std::string& name) const { return valueForKey(info_->properties, name); }
 
 Vec2 TMXObjectGroup::getPositionOffset() const {
-    return Vec2(info_.offset.x / contentScaleFactor_, -info_.offset.y / contentScaleFactor_);
+    const float csf = map_->contentScaleFactor;
+    return Vec2(info_->offset.x / csf, -info_->offset.y / csf);
 }
 
 TMXTiledMap::TMXTiledMap() = default;
@@ -96,7 +97,7 @@ bool TMXTiledMap::initWithInfo(std::shared_ptr<TMXMapInfo> info) {
         addChild(layer, static_cast<int>(i), info->layers[i].name);
         layers_.push_back(layer);
     }
-    for (const TMXObjectGroupInfo& group : info->objectGroups) objectGroups_.push_back(new TMXObjectGroup(group, csf));
+    for (size_t i = 0; i < info->objectGroups.size(); ++i) objectGroups_.push_back(new TMXObjectGroup(info_, i));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <engine/AudioEngine.h>
 #include <engine/Director.h>
 #include <engine/Log.h>
+#include <engine/Ref.h>
 #include <engine/Renderer.h>
 #include <engine/SpriteFrameCache.h>
 #include <engine/TextureCache.h>
@@ -43,15 +44,7 @@ bool PlatformCore::launch(const Size& frameSize, std::unique_ptr<RenderBackend> 
 
 void PlatformCore::runFrame(float dt) {
     if (!launched_ || background_) return;
-    Director* director = Director::getInstance();
-    // The view's design resolution may change at any time (the game sets it while launching);
-    // the renderer follows it every frame.
-    if (renderer_) {
-        if (View* view = director->getOpenGLView()) {
-            renderer_->setViewTransform(view->getScale(), view->getFrameSize().height);
-        }
-    }
-    director->mainLoop(dt);
+    Director::getInstance()->mainLoop(dt);
     ++frames_;
 }
 
@@ -100,7 +93,11 @@ void PlatformCore::shutdown() {
     started_ = false;
     launched_ = false;
     background_ = false;
+    // Objects made since the last frame (all of them, when no frame ran) are still waiting in
+    // the autorelease pool; they go while the director they may unregister from still exists.
+    AutoreleasePool::drain();
     Director::destroyInstance();
+    AutoreleasePool::drain();
     if (backend_) {
         SpriteFrameCache::destroyInstance();
         TextureCache::destroyInstance();

@@ -91,6 +91,8 @@ public:
         backend_.reset();  // a renderer that never reached the core goes before its window
         if (window_) SDL_DestroyWindow(window_);
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+        // The last user of SDL also frees its global state (the desktop bus connection, hints).
+        if (videoStarted_ && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
 
 private:

@@ -61,6 +61,7 @@ public:
         target->runAction(engine::MoveTo::create(0.4f, touch->getLocation()));
         return true;
     }
+    int getTaps() const { return taps_; }
     void onTouchMoved(engine::Touch* touch, engine::Event*) override {
         getParent()->getChildByTag(0)->setPositionY(getParent()->getChildByTag(0)->getPositionY() +
                                                     touch->getDelta().y);
@@ -73,6 +74,7 @@ private:
 struct RunResult {
     uint64_t hash;
     Vec2 probe;  // a node with one plain move, for a sanity check of the hash's input
+    int taps;
 };
 
 RunResult runScene() {
@@ -107,7 +109,8 @@ RunResult runScene() {
     Node* probe = Node::create();
     probe->runAction(engine::MoveBy::create(1.0f, Vec2(120.0f, 0.0f)));
     scene->addChild(probe);
-    scene->addChild(TapLayer::create());
+    TapLayer* tapLayer = TapLayer::create();
+    scene->addChild(tapLayer);
     headless.run(scene);
 
     for (int frame = 0; frame < FRAMES; ++frame) {
@@ -118,7 +121,7 @@ RunResult runScene() {
     }
     uint64_t hash = hashTree(scene, 0xcbf29ce484222325ull);
     hash = mix(hash, &callbacks, sizeof callbacks);
-    return {hash, probe->getPosition()};
+    return {hash, probe->getPosition(), tapLayer->getTaps()};
 }
 
 }  // namespace
@@ -127,10 +130,14 @@ TEST(Determinism, SameInputsGiveTheSameStateToTheLastBit) {
     const RunResult first = runScene();
     const RunResult second = runScene();
     EXPECT_EQ(first.hash, second.hash);
-    EXPECT_NEAR(first.probe.x, 120.0f, 1e-3f);  // the hash covers moved nodes, not a frozen scene
+    // The hash covers moved nodes and handled touches, not a frozen scene.
+    EXPECT_NEAR(first.probe.x, 120.0f, 1e-3f);
+    int touchDowns = 0;
+    for (int frame = 0; frame < FRAMES; ++frame) touchDowns += frame % 45 == 10;
+    EXPECT_EQ(first.taps, touchDowns);
 
     // The state of this run as recorded when the frame timing was settled. A different value
     // means frame order, action timing or input handling changed: find out why before updating it.
-    constexpr uint64_t RECORDED = 0x0;
+    constexpr uint64_t RECORDED = 0x1e09fe5d5d8151e3;
     EXPECT_EQ(first.hash, RECORDED) << std::hex << "hash 0x" << first.hash;
 }

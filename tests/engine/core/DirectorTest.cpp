@@ -2,6 +2,7 @@
 // design resolution of the view.
 #include <engine/Actions.h>
 #include <engine/Director.h>
+#include <engine/EventDispatcher.h>
 #include <engine/Layer.h>
 #include <engine/Scene.h>
 #include <engine/TouchInput.h>
@@ -133,9 +134,10 @@ TEST(DirectorAnimation, StoppedLoopStepsAndDrawsNothingAndRestartsWithAFreshDelt
 }
 
 TEST(DirectorScenes, ReplaceWithoutTransitionSwitchesAtTheNextFrame) {
-    HeadlessDirector headless;
     Log log;
+    HeadlessDirector headless;
     headless.run(LoggingScene::create(&log, "old"));
+    headless.step();  // the frame's end drops the creator's reference: the director alone holds it
     Scene* next = LoggingScene::create(&log, "new");
     log.clear();
     Director::getInstance()->replaceScene(next);
@@ -147,8 +149,8 @@ TEST(DirectorScenes, ReplaceWithoutTransitionSwitchesAtTheNextFrame) {
 }
 
 TEST(DirectorScenes, FadeRunsTheHooksInOrderAndDestroysTheOldScene) {
-    HeadlessDirector headless;
     Log log;
+    HeadlessDirector headless;
     headless.run(LoggingScene::create(&log, "old"));
     Scene* next = LoggingScene::create(&log, "new");
     log.clear();
@@ -168,6 +170,41 @@ TEST(DirectorScenes, FadeRunsTheHooksInOrderAndDestroysTheOldScene) {
     EXPECT_EQ(Director::getInstance()->getRunningScene(), next);
     headless.step(3, dt);
     EXPECT_EQ(log.size(), 5u);
+}
+
+TEST(DirectorScenes, ReplacingDuringAFadeCompletesItFirst) {
+    Log log;
+    HeadlessDirector headless;
+    headless.run(LoggingScene::create(&log, "old"));
+    headless.step();
+    Director::getInstance()->replaceScene(engine::TransitionFade::create(1.0f, LoggingScene::create(&log, "mid")));
+    headless.step(5);
+    ASSERT_TRUE(Director::getInstance()->isInTransition());
+    Scene* last = LoggingScene::create(&log, "last");
+    log.clear();
+    Director::getInstance()->replaceScene(last);
+    headless.step();
+    EXPECT_EQ(log, (Log{"old:exit", "old:destroyed", "mid:enterDone", "mid:exitStart", "mid:exit", "mid:destroyed",
+                        "last:enter", "last:enterDone"}));
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), last);
+    EXPECT_FALSE(Director::getInstance()->isInTransition());
+    EXPECT_FALSE(Director::getInstance()->getEventDispatcher()->isTouchBlocked());
+}
+
+TEST(DirectorScenes, DestroyingTheDirectorMidFadeEndsAndFreesBothScenes) {
+    Log log;
+    {
+        HeadlessDirector headless;
+        headless.run(LoggingScene::create(&log, "old"));
+        headless.step();
+        Director::getInstance()->replaceScene(engine::TransitionFade::create(1.0f, LoggingScene::create(&log, "new")));
+        headless.step(5);
+        log.clear();
+    }
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(Log(log.begin(), log.begin() + 2), (Log{"old:exit", "new:exit"}));
+    std::sort(log.begin() + 2, log.end());  // the two go together, in no particular order
+    EXPECT_EQ(Log(log.begin() + 2, log.end()), (Log{"new:destroyed", "old:destroyed"}));
 }
 
 TEST(DirectorScenes, FadeDrawsOldSceneThenNewSceneUnderABlackVeil) {

@@ -61,8 +61,8 @@ TEST(Layer, FillsTheWindowAndIgnoresItsAnchor) {
 }
 
 TEST(Layer, TouchEnablingFollowsModeAndSwallowing) {
-    HeadlessDirector headless;
     std::vector<std::string> log;
+    HeadlessDirector headless;
     Scene* scene = Scene::create();
     InputLayer* back = InputLayer::create(&log, "back");
     InputLayer* front = InputLayer::create(&log, "front");
@@ -96,8 +96,8 @@ TEST(Layer, TouchEnablingFollowsModeAndSwallowing) {
 }
 
 TEST(Layer, KeyboardEnablingDeliversTheBackKey) {
-    HeadlessDirector headless;
     std::vector<std::string> log;
+    HeadlessDirector headless;
     Scene* scene = Scene::create();
     InputLayer* layer = InputLayer::create(&log, "L");
     scene->addChild(layer);

@@ -75,10 +75,13 @@ TEST(NodeTransform, AnchoredNodeScalesAndTurnsClockwiseAboutItsAnchor) {
     // (0, 0) − A = (−20, −10); scaled (−40, −20); a quarter turn clockwise sends (x, y) to (y, −x).
     expectNear(t.apply(Vec2(0, 0)), Vec2(80, 90));
 
-    // Ignoring the anchor shifts the same transform so that the origin sits at the position.
+    // Ignoring the anchor: T(position + A) · R · S · T(−A). The node still scales about A, and
+    // only at scale 1 does its origin sit at its position.
     node->setRotation(0);
     node->setIgnoreAnchorPointForPosition(true);
     expectNear(node->getNodeToParentTransform().apply(Vec2(20, 10)), Vec2(120, 60));
+    expectNear(node->getNodeToParentTransform().apply(Vec2(0, 0)), Vec2(80, 40));
+    node->setScale(1);
     expectNear(node->getNodeToParentTransform().apply(Vec2(0, 0)), Vec2(100, 50));
 }
 

@@ -34,8 +34,8 @@ private:
 }  // namespace
 
 TEST(SchedulerFrame, ActionsStepFirstThenUpdatesInScheduleOrderThenTimers) {
-    testsupport::HeadlessDirector headless;
     Log log;
+    testsupport::HeadlessDirector headless;
     engine::Scene* scene = engine::Scene::create();
     Node* first = LoggingNode::create(&log, "first");
     Node* second = LoggingNode::create(&log, "second");

@@ -6,7 +6,9 @@
 
 #include <engine/BMFont.h>
 #include <engine/Label.h>
+#include <engine/RenderBackends.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,10 +171,10 @@ TEST_F(BMFontLabel, LaysGlyphsOutInPointsWithKerning) {
     EXPECT_FLOAT_EQ(quads[0].maxY(), 5.0f);
     EXPECT_FLOAT_EQ(quads[1].minX(), 4.5f);
     // "1" is the page's cell at (8, 0): texture coordinates of its top-left and bottom-right.
-    EXPECT_FLOAT_EQ(quads[0].tl.u, 8.0f / 64.0f);
-    EXPECT_FLOAT_EQ(quads[0].tl.v, 0.0f);
-    EXPECT_FLOAT_EQ(quads[0].br.u, 14.0f / 64.0f);
-    EXPECT_FLOAT_EQ(quads[0].br.v, 10.0f / 64.0f);
+    EXPECT_FLOAT_EQ(quads[0].tl().u, 8.0f / 64.0f);
+    EXPECT_FLOAT_EQ(quads[0].tl().v, 0.0f);
+    EXPECT_FLOAT_EQ(quads[0].br().u, 14.0f / 64.0f);
+    EXPECT_FLOAT_EQ(quads[0].br().v, 10.0f / 64.0f);
 
     label->setString("AV");
     EXPECT_EQ(label->getContentSize(), engine::Size(7, 6)) << "the pair kerns by -2 pixels";
@@ -239,7 +241,7 @@ TEST_F(BMFontLabel, GlyphsCarryColourOpacityAndImageOffset) {
     std::vector<DrawnQuad> quads = drawQuads(parent);
     ASSERT_EQ(quads.size(), 2u);
     for (const DrawnQuad& quad : quads) {
-        for (const engine::RenderVertex& v : {quad.bl, quad.br, quad.tl, quad.tr}) {
+        for (const engine::RenderVertex& v : quad.vertices) {
             EXPECT_EQ(v.r, 255);
             EXPECT_EQ(v.g, 0);
             EXPECT_EQ(v.b, 0);
@@ -250,6 +252,38 @@ TEST_F(BMFontLabel, GlyphsCarryColourOpacityAndImageOffset) {
     EXPECT_FLOAT_EQ(quads[0].minY(), 4.0f);
     EXPECT_EQ(quads[0].texture, quads[1].texture);
     EXPECT_EQ(backend().drawCalls, 1) << "glyphs of one page go out as one run";
+}
+
+TEST_F(BMFontLabel, DrawsTheGlyphPixelsOffScreen) {
+    std::string error;
+    std::unique_ptr<engine::RenderBackend> screen = engine::createOffscreenRenderBackend(40, 20, &error);
+    ASSERT_NE(screen, nullptr) << error;
+    engine::TextureCache::getInstance()->setRenderBackend(screen.get());
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    {
+        engine::RefPtr<Label> label(make("10"));
+        ASSERT_TRUE(label);
+        engine::Renderer renderer(screen.get());
+        renderer.setViewTransform(2.0f, 20.0f);  // one texture pixel a frame pixel
+        renderer.beginFrame(engine::Color4B(0, 0, 0, 255));
+        label->visit(renderer, engine::AffineTransform::identity());
+        renderer.endFrame();
+        ASSERT_TRUE(screen->readPixels(rgba, width, height));
+    }
+    // The 12-pixel line fills frame rows 8..19; "1" is columns 1..6, rows 10..19; "0" starts at 9.
+    auto lit = [&](int x, int y) { return rgba[(static_cast<size_t>(y) * width + x) * 4] > 200; };
+    auto white = [&](int x, int y) { return lit(x, y) && rgba[(static_cast<size_t>(y) * width + x) * 4 + 1] > 200; };
+    EXPECT_TRUE(lit(1, 10));
+    EXPECT_FALSE(white(1, 10)) << "the glyph's top row is red in the page";
+    EXPECT_TRUE(white(6, 19));
+    EXPECT_TRUE(lit(9, 14));
+    EXPECT_FALSE(lit(0, 14)) << "left of the glyph";
+    EXPECT_FALSE(lit(7, 14)) << "between the glyphs";
+    EXPECT_FALSE(lit(3, 9)) << "above the glyph";
+    // Textures go before the backend that made them.
+    engine::AutoreleasePool::drain();
+    engine::TextureCache::destroyInstance();
 }
 
 TEST_F(BMFontLabel, MissingGlyphsAreReportedOncePerText) {

@@ -96,9 +96,9 @@ TEST_F(ProgressTimerTest, DrawsNothingAtZeroAndTheRevealedPartOtherwise) {
     EXPECT_FLOAT_EQ(quads[0].maxX(), 75.0f + 18.5f);
     EXPECT_FLOAT_EQ(quads[0].minY(), 95.0f);
     EXPECT_FLOAT_EQ(quads[0].maxY(), 105.0f);
-    EXPECT_EQ(quads[0].bl.g, 128);
-    EXPECT_EQ(quads[0].bl.b, 0);
-    EXPECT_EQ(quads[0].bl.a, 128);
+    EXPECT_EQ(quads[0].bl().g, 128);
+    EXPECT_EQ(quads[0].bl().b, 0);
+    EXPECT_EQ(quads[0].bl().a, 128);
 }
 
 TEST_F(ProgressTimerTest, ClampsThePercentage) {

@@ -221,22 +221,22 @@ TEST_F(TTFLabel, DrawsOneQuadTintedByColourAndOpacity) {
     const Size size = label->getContentSize();
     EXPECT_FLOAT_EQ(quads[0].minX(), 100 - size.width / 2);
     EXPECT_FLOAT_EQ(quads[0].maxY(), 200 + size.height / 2);
-    EXPECT_EQ(quads[0].tl.u, 0.0f);
-    EXPECT_EQ(quads[0].tl.v, 0.0f);
-    EXPECT_EQ(quads[0].br.u, 1.0f);
-    EXPECT_EQ(quads[0].br.v, 1.0f);
+    EXPECT_EQ(quads[0].tl().u, 0.0f);
+    EXPECT_EQ(quads[0].tl().v, 0.0f);
+    EXPECT_EQ(quads[0].br().u, 1.0f);
+    EXPECT_EQ(quads[0].br().v, 1.0f);
     // Untinted text stays white and opaque so the renderer can blit it.
-    EXPECT_EQ(quads[0].bl.r, 255);
-    EXPECT_EQ(quads[0].bl.a, 255);
+    EXPECT_EQ(quads[0].bl().r, 255);
+    EXPECT_EQ(quads[0].bl().a, 255);
 
     label->setColor(engine::Color3B(0, 128, 255));
     label->setOpacity(100);
     quads = drawQuads(label);
     ASSERT_EQ(quads.size(), 1u);
-    EXPECT_EQ(quads[0].tr.r, 0);
-    EXPECT_EQ(quads[0].tr.g, 128);
-    EXPECT_EQ(quads[0].tr.b, 255);
-    EXPECT_EQ(quads[0].tr.a, 100);
+    EXPECT_EQ(quads[0].tr().r, 0);
+    EXPECT_EQ(quads[0].tr().g, 128);
+    EXPECT_EQ(quads[0].tr().b, 255);
+    EXPECT_EQ(quads[0].tr().a, 100);
 }
 
 TEST_F(TTFLabel, OpensOneFontObjectPerFileAndSize) {

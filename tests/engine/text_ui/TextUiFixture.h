@@ -24,16 +24,28 @@
 
 namespace textui_test {
 
-// A recorded quad in design points (y up), as the node emitted it.
+// A recorded quad in design points (y up), as the node emitted it. Corners are found by their
+// place, not by the order the renderer sends them in (tests draw axis-aligned quads).
 struct DrawnQuad {
     engine::TextureHandle texture;
     engine::BlendMode mode;
-    engine::RenderVertex bl, br, tl, tr;  // x, y in design points (y up)
+    engine::RenderVertex vertices[4];
 
-    float minX() const { return std::min(bl.x, tl.x); }
-    float maxX() const { return std::max(br.x, tr.x); }
-    float minY() const { return std::min(bl.y, br.y); }
-    float maxY() const { return std::max(tl.y, tr.y); }
+    float minX() const { return std::min({vertices[0].x, vertices[1].x, vertices[2].x, vertices[3].x}); }
+    float maxX() const { return std::max({vertices[0].x, vertices[1].x, vertices[2].x, vertices[3].x}); }
+    float minY() const { return std::min({vertices[0].y, vertices[1].y, vertices[2].y, vertices[3].y}); }
+    float maxY() const { return std::max({vertices[0].y, vertices[1].y, vertices[2].y, vertices[3].y}); }
+    const engine::RenderVertex& corner(bool right, bool top) const {
+        for (const engine::RenderVertex& v : vertices) {
+            if ((v.x == (right ? maxX() : minX())) && (v.y == (top ? maxY() : minY()))) return v;
+        }
+        ADD_FAILURE() << "no vertex at that corner";
+        return vertices[0];
+    }
+    const engine::RenderVertex& bl() const { return corner(false, false); }
+    const engine::RenderVertex& br() const { return corner(true, false); }
+    const engine::RenderVertex& tl() const { return corner(false, true); }
+    const engine::RenderVertex& tr() const { return corner(true, true); }
 };
 
 // Records geometry instead of drawing it. Output size 320 x 480 at one frame pixel a point.
@@ -60,10 +72,10 @@ public:
     void drawGeometry(engine::TextureHandle texture, const engine::RenderVertex* vertices, int vertexCount,
                       const int*, int, engine::BlendMode mode) override {
         ++drawCalls;
-        // The renderer sends each quad as four vertices: top-left, top-right, bottom-left, bottom-right.
+        // The renderer sends four vertices a quad.
         for (int i = 0; i + 3 < vertexCount; i += 4) {
-            DrawnQuad quad{texture, mode, vertices[i + 2], vertices[i + 3], vertices[i], vertices[i + 1]};
-            for (engine::RenderVertex* v : {&quad.bl, &quad.br, &quad.tl, &quad.tr}) v->y = HEIGHT - v->y;
+            DrawnQuad quad{texture, mode, {vertices[i], vertices[i + 1], vertices[i + 2], vertices[i + 3]}};
+            for (engine::RenderVertex& v : quad.vertices) v.y = HEIGHT - v.y;
             quads.push_back(quad);
         }
     }

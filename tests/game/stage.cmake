@@ -1,0 +1,5 @@
+# The run: stage layer, player, enemies, collision, events, records, sound and animation helpers.
+vornack_add_test(stage_tests
+  ${CMAKE_CURRENT_LIST_DIR}/stage/StageWorld.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stage/run_test.cpp
+)
