@@ -1,13 +1,12 @@
 // The saved store: what one durable write costs (a flush waits for the disk), what a write
 // inside an open transaction costs, and a read.
-#include <engine/UserDefault.h>
-
 #include <benchmark/benchmark.h>
+#include <engine/UserDefault.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

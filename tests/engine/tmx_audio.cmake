@@ -6,3 +6,8 @@ vornack_add_test(tmx_tests
 vornack_add_test(audio_tests
   ${CMAKE_CURRENT_LIST_DIR}/tmx_audio/AudioEngineTest.cpp
 )
+vornack_add_test(assetcheck_tests
+  ${CMAKE_CURRENT_LIST_DIR}/tmx_audio/AssetCheckTest.cpp
+)
+add_dependencies(assetcheck_tests vornack-assetcheck)
+target_compile_definitions(assetcheck_tests PRIVATE ASSETCHECK_PATH="$<TARGET_FILE:vornack-assetcheck>")

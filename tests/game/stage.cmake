@@ -2,4 +2,6 @@
 vornack_add_test(stage_tests
   ${CMAKE_CURRENT_LIST_DIR}/stage/StageWorld.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stage/run_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stage/services_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stage/ui_test.cpp
 )

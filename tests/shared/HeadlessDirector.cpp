@@ -37,11 +37,17 @@ void HeadlessDirector::step(int frames, float dt) {
     for (int i = 0; i < frames; ++i) director()->mainLoop(dt);
 }
 
-void HeadlessDirector::touchDown(const engine::Vec2& location, int id) { director()->getTouchInput()->touchDown(id, location); }
+void HeadlessDirector::touchDown(const engine::Vec2& location, int id) {
+    director()->getTouchInput()->touchDown(id, location);
+}
 
-void HeadlessDirector::touchMove(const engine::Vec2& location, int id) { director()->getTouchInput()->touchMove(id, location); }
+void HeadlessDirector::touchMove(const engine::Vec2& location, int id) {
+    director()->getTouchInput()->touchMove(id, location);
+}
 
-void HeadlessDirector::touchUp(const engine::Vec2& location, int id) { director()->getTouchInput()->touchUp(id, location); }
+void HeadlessDirector::touchUp(const engine::Vec2& location, int id) {
+    director()->getTouchInput()->touchUp(id, location);
+}
 
 void HeadlessDirector::tap(const engine::Vec2& location, int id) {
     touchDown(location, id);

@@ -20,27 +20,27 @@ def _eye(img, x, y, look=1):
 
 
 def blob(frame):
+    """A red blob with big angry eyes; frame 2 is squashed."""
     img = cv.new(TILE, TILE)
     if frame == 1:
-        cv.ellipse(img, 2, 4, 12, 11, RED)
-        cv.ellipse(img, 3, 11, 10, 4, PLUM)
-        cv.rect(img, 2, 10, 12, 2, RED)
-        cv.rect(img, 4, 5, 3, 2, ORANGE)
-        eye_y = 7
+        top, height, inset = 3, 12, 1
     else:
-        cv.ellipse(img, 1, 6, 14, 9, RED)
-        cv.ellipse(img, 2, 11, 12, 4, PLUM)
-        cv.rect(img, 1, 10, 14, 2, RED)
-        cv.rect(img, 3, 7, 3, 2, ORANGE)
-        eye_y = 9
-    _eye(img, 5, eye_y, -1)
-    _eye(img, 9, eye_y, -1)
-    # Angry brows.
-    cv.put(img, 5, eye_y - 1, INK)
-    cv.put(img, 6, eye_y, INK)
-    cv.put(img, 11, eye_y - 1, INK)
-    cv.put(img, 10, eye_y, INK)
-    cv.hline(img, 7, eye_y + 4, 2, INK)
+        top, height, inset = 5, 10, 0
+    w = TILE - 2 * inset
+    cv.ellipse(img, inset, top, w, height, PLUM)
+    cv.ellipse(img, inset, top, w, height - 2, RED)
+    cv.rect(img, inset + 1, top + height - 5, w - 2, 2, RED)
+    cv.ellipse(img, inset + 3, top + 1, w // 2, 3, ORANGE)
+    eye_y = top + 3
+    for ex in (4, 9):
+        cv.rect(img, ex, eye_y, 3, 4, YELLOW)
+        cv.rect(img, ex, eye_y + 1, 2, 2, INK)
+    # Brows slanting down to the middle.
+    for ex, step in ((4, 1), (11, -1)):
+        for i in range(3):
+            cv.put(img, ex + i * step, eye_y - 1 + (i if step > 0 else i) // 2, INK)
+    cv.hline(img, 6, eye_y + 5, 4, INK)
+    cv.put(img, 7, eye_y + 5, YELLOW)
     return cv.outline(img, INK)
 
 
@@ -82,23 +82,21 @@ def toge_ball(frame):
     """A spiked ball whose spikes grow from frame 1 to 3."""
     img = cv.new(TILE, TILE)
     c = 7.5
-    radius = 4.5
-    tip = radius + (0.5, 1.25, 2.0)[frame - 1]  # the tips stay inside the outline's room
+    base = 3.0
+    tip = (5.25, 5.9, 6.5)[frame - 1]  # the longest tips still leave room for the outline
     for k in range(8):
-        a = k * math.pi / 4
-        steps = 12
-        for i in range(steps + 1):
-            r = tip * i / steps
-            x = int(math.floor(c + math.cos(a) * r + 0.5))
-            y = int(math.floor(c + math.sin(a) * r + 0.5))
-            cv.put(img, x, y, ORANGE if r > radius - 1 else RED)
-        tx = int(math.floor(c + math.cos(a) * tip + 0.5))
-        ty = int(math.floor(c + math.sin(a) * tip + 0.5))
-        cv.put(img, tx, ty, YELLOW)
-    cv.ellipse(img, 3, 3, 10, 10, PLUM)
-    cv.ellipse(img, 3, 3, 9, 9, RED)
-    cv.ellipse(img, 4, 4, 5, 4, ORANGE)
-    cv.rect(img, 5, 5, 2, 2, YELLOW)
+        a = k * math.pi / 4 + math.pi / 8
+        ux, uy = math.cos(a), math.sin(a)
+        px, py = -uy, ux
+        points = [(c + ux * tip, c + uy * tip),
+                  (c + ux * base + px * 1.6, c + uy * base + py * 1.6),
+                  (c + ux * base - px * 1.6, c + uy * base - py * 1.6)]
+        cv.polygon(img, [(round(x), round(y)) for x, y in points], ORANGE)
+        cv.put(img, int(math.floor(c + ux * tip + 0.5)), int(math.floor(c + uy * tip + 0.5)), YELLOW)
+    cv.ellipse(img, 4, 4, 8, 8, PLUM)
+    cv.ellipse(img, 4, 4, 7, 7, RED)
+    cv.ellipse(img, 5, 5, 4, 3, ORANGE)
+    cv.put(img, 6, 6, YELLOW)
     return cv.outline(img, INK)
 
 

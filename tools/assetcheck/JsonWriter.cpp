@@ -74,6 +74,7 @@ void JsonWriter::value(double number) {
         return;
     }
     separate();
+    if (number == 0.0) number = 0.0;  // no "-0" for negated zeros
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", number);
     out_ += text;

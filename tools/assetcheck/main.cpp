@@ -59,6 +59,18 @@ Asset locate(const std::string& argument, const std::vector<std::string>& roots)
     return asset;
 }
 
+// An engine line "TAG: <file>: reason" without the file, which the output line names already.
+std::string withoutFileName(const std::string& message, const Asset& asset) {
+    const size_t tagEnd = message.find(": ");
+    if (tagEnd == std::string::npos) return message;
+    const std::string tag = message.substr(0, tagEnd + 2);
+    const std::string rest = message.substr(tagEnd + 2);
+    for (const std::string& prefix : {asset.name + ": ", asset.fullPath + ": ", fs::path(asset.name).filename().string() + ": "}) {
+        if (rest.compare(0, prefix.size(), prefix) == 0) return tag + rest.substr(prefix.size());
+    }
+    return message;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,7 +152,7 @@ int main(int argc, char** argv) {
         if (messages.empty()) {
             line += reason.empty() ? "cannot be loaded" : reason;
         } else {
-            for (size_t i = 0; i < messages.size(); ++i) line += (i ? "; " : "") + messages[i];
+            for (size_t i = 0; i < messages.size(); ++i) line += (i ? "; " : "") + withoutFileName(messages[i], asset);
         }
         std::fprintf(stderr, "%s\n", line.c_str());
     }

@@ -40,7 +40,9 @@ Director* Director::getInstance() {
 
 void Director::destroyInstance() { delete liveDirector; }
 
-Director::Director() : impl_(std::make_unique<Impl>()) { impl_->scheduler->setActionManager(impl_->actionManager.get()); }
+Director::Director() : impl_(std::make_unique<Impl>()) {
+    impl_->scheduler->setActionManager(impl_->actionManager.get());
+}
 
 Director::~Director() {
     Impl& d = *impl_;

@@ -349,7 +349,8 @@ size_t Node::getNumberOfRunningActions() const { return actionManager()->getNumb
 // --- scheduling ------------------------------------------------------------------------------
 
 void Node::scheduleUpdate() {
-    scheduler()->scheduleUpdate(this, [this](float dt) { update(dt); }, !running_);
+    scheduler()->scheduleUpdate(
+        this, [this](float dt) { update(dt); }, !running_);
 }
 
 void Node::unscheduleUpdate() { scheduler()->unscheduleUpdate(this); }

@@ -71,13 +71,17 @@ Value Value::fromData(std::vector<uint8_t> bytes) {
 
 bool Value::asBool() const {
     switch (type_) {
-        case Type::Bool: return bool_;
-        case Type::Integer: return int_ != 0;
-        case Type::Float: return float_ != 0.0;
+        case Type::Bool:
+            return bool_;
+        case Type::Integer:
+            return int_ != 0;
+        case Type::Float:
+            return float_ != 0.0;
         case Type::String:
             if (string_ == "true") return true;
             return parseLeadingNumber(string_) != 0.0;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -85,11 +89,16 @@ int Value::asInt() const { return clampToInt(asInt64()); }
 
 int64_t Value::asInt64() const {
     switch (type_) {
-        case Type::Bool: return bool_ ? 1 : 0;
-        case Type::Integer: return int_;
-        case Type::Float: return doubleToInt64(float_);
-        case Type::String: return parseLeadingInteger(string_);
-        default: return 0;
+        case Type::Bool:
+            return bool_ ? 1 : 0;
+        case Type::Integer:
+            return int_;
+        case Type::Float:
+            return doubleToInt64(float_);
+        case Type::String:
+            return parseLeadingInteger(string_);
+        default:
+            return 0;
     }
 }
 
@@ -97,23 +106,32 @@ float Value::asFloat() const { return static_cast<float>(asDouble()); }
 
 double Value::asDouble() const {
     switch (type_) {
-        case Type::Bool: return bool_ ? 1.0 : 0.0;
-        case Type::Integer: return static_cast<double>(int_);
-        case Type::Float: return float_;
-        case Type::String: return parseLeadingNumber(string_);
-        default: return 0.0;
+        case Type::Bool:
+            return bool_ ? 1.0 : 0.0;
+        case Type::Integer:
+            return static_cast<double>(int_);
+        case Type::Float:
+            return float_;
+        case Type::String:
+            return parseLeadingNumber(string_);
+        default:
+            return 0.0;
     }
 }
 
 std::string Value::asString() const {
     switch (type_) {
-        case Type::Bool: return bool_ ? "true" : "false";
+        case Type::Bool:
+            return bool_ ? "true" : "false";
         case Type::Integer:
             if (int_ >= INT_MIN && int_ <= INT_MAX) return formatted("%d", static_cast<int>(int_));
             return formatted("%" PRId64, int_);
-        case Type::Float: return formatted("%g", float_);
-        case Type::String: return string_;
-        default: return "";
+        case Type::Float:
+            return formatted("%g", float_);
+        case Type::String:
+            return string_;
+        default:
+            return "";
     }
 }
 
@@ -146,14 +164,22 @@ ValueMap& Value::asValueMap() {
 bool Value::operator==(const Value& o) const {
     if (type_ != o.type_) return false;
     switch (type_) {
-        case Type::Null: return true;
-        case Type::Bool: return bool_ == o.bool_;
-        case Type::Integer: return int_ == o.int_;
-        case Type::Float: return float_ == o.float_;
-        case Type::String: return string_ == o.string_;
-        case Type::Vector: return *vector_ == *o.vector_;
-        case Type::Map: return *map_ == *o.map_;
-        case Type::Data: return *data_ == *o.data_;
+        case Type::Null:
+            return true;
+        case Type::Bool:
+            return bool_ == o.bool_;
+        case Type::Integer:
+            return int_ == o.int_;
+        case Type::Float:
+            return float_ == o.float_;
+        case Type::String:
+            return string_ == o.string_;
+        case Type::Vector:
+            return *vector_ == *o.vector_;
+        case Type::Map:
+            return *map_ == *o.map_;
+        case Type::Data:
+            return *data_ == *o.data_;
     }
     return false;
 }

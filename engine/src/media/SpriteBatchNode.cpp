@@ -81,7 +81,9 @@ void SpriteBatchNode::visit(Renderer& renderer, const AffineTransform& parentToW
     sortChildrenIfNeeded();
     // A childless sprite needs no walk of its own: draw it straight away. Sprites with children
     // take the ordinary walk so their children keep their z-order around them.
-    for (Node* child : children_) {
+    // Indexed, like the ordinary walk: a draw() that changes the tree cannot make it read past the end.
+    for (size_t i = 0; i < children_.size(); ++i) {
+        Node* child = children_[i];
         if (!child->isVisible()) continue;
         if (child->getChildrenCount() == 0) {
             child->draw(renderer, toWorld * child->getNodeToParentTransform());

@@ -1,7 +1,5 @@
 #include <engine/FileUtils.h>
-
 #include <engine/Log.h>
-
 #include <sys/stat.h>
 
 #include <cctype>

@@ -1,16 +1,14 @@
-#include <engine/Platform.h>
-
+#include <SDL.h>
 #include <engine/AudioEngine.h>
 #include <engine/Director.h>
 #include <engine/Log.h>
+#include <engine/Platform.h>
 #include <engine/RenderBackends.h>
 #include <engine/Renderer.h>
 
-#include "platform/PlatformCore.h"
-
-#include <SDL.h>
-
 #include <cmath>
+
+#include "platform/PlatformCore.h"
 
 namespace engine {
 
@@ -57,8 +55,9 @@ bool HeadlessPlatform::launch() {
 bool HeadlessPlatform::isLaunched() const { return core_->isLaunched(); }
 
 void HeadlessPlatform::stepFrame() {
+    if (!core_->isLaunched()) return;
     // Headless time is fixed, so a fresh delta after startAnimation is simply the next frame.
-    if (Director::getInstance()->isFreshDeltaRequested()) Director::getInstance()->clearFreshDeltaRequest();
+    Director::getInstance()->clearFreshDeltaRequest();
     core_->runFrame(FRAME_SECONDS);
 }
 

@@ -1,9 +1,9 @@
-#include <engine/UserDefault.h>
-
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
-
+#include <engine/UserDefault.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cassert>
 #include <cerrno>
@@ -14,8 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace engine {
 
@@ -103,7 +101,6 @@ bool parseNumber(const std::string& text, double& out) {
     if (text.empty()) return false;
     const char* begin = text.c_str();
     char* end = nullptr;
-    errno = 0;
     double value = std::strtod(begin, &end);
     if (end == begin || *end != '\0') return false;
     out = value;
@@ -239,8 +236,8 @@ struct UserDefault::Impl {
 
     void openMemory() {
         close();
-        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY,
+                            nullptr) != SQLITE_OK) {
             sqlite3_close_v2(db);  // every call then finds no database and returns its default
             db = nullptr;
             return;
@@ -431,12 +428,14 @@ bool UserDefault::open(const std::string& path) {
             failure = impl.openFile(path);
             if (failure == OpenFailure::None) {
                 impl.persistent = true;
-                ENGINE_LOG_WARNING("STORE", "%s: the store is corrupt (%s); moved it aside to %s and started a fresh store",
+                ENGINE_LOG_WARNING("STORE",
+                                   "%s: the store is corrupt (%s); moved it aside to %s and started a fresh store",
                                    path.c_str(), reason.c_str(), aside.c_str());
                 return true;
             }
             // The warning about the move would be lost in the fallback's error below.
-            impl.lastError = "moved the corrupt store aside to " + aside + ", but a fresh one failed: " + impl.lastError;
+            impl.lastError =
+                "moved the corrupt store aside to " + aside + ", but a fresh one failed: " + impl.lastError;
         } else {
             impl.lastError = "the store is corrupt (" + reason + ") and " + impl.lastError;
         }

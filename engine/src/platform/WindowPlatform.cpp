@@ -1,20 +1,18 @@
-#include <engine/Platform.h>
-
+#include <SDL.h>
 #include <engine/Director.h>
 #include <engine/Log.h>
+#include <engine/Platform.h>
 #include <engine/RenderBackends.h>
 #include <engine/Renderer.h>
 #include <engine/View.h>
-
-#include "platform/PlatformCore.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/PlatformCore.h"
 
 namespace engine {
 
@@ -155,9 +153,7 @@ private:
     }
 
     // Finger positions are normalised to the window (0 to 1).
-    Vec2 fingerToDesign(float x, float y) const {
-        return toDesign(x * frame_.width, y * frame_.height);
-    }
+    Vec2 fingerToDesign(float x, float y) const { return toDesign(x * frame_.width, y * frame_.height); }
 
     void goBackground() {
         core_.enterBackground();

@@ -76,8 +76,8 @@ public:
     void destroyTexture(engine::TextureHandle) override {}
     engine::Size getOutputSize() const override { return outputSize_; }
     void clear(const engine::Color4B&) override { calls.clear(); }
-    void drawGeometry(engine::TextureHandle texture, const engine::RenderVertex* vertices, int vertexCount,
-                      const int*, int, engine::BlendMode) override {
+    void drawGeometry(engine::TextureHandle texture, const engine::RenderVertex* vertices, int vertexCount, const int*,
+                      int, engine::BlendMode) override {
         calls.push_back({texture, std::vector<engine::RenderVertex>(vertices, vertices + vertexCount)});
     }
     void present() override { ++presentCount; }

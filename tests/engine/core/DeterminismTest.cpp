@@ -96,10 +96,10 @@ RunResult runScene() {
             }),
             engine::FadeIn::create(0.2f),
         })));
-        node->runAction(engine::Speed::create(
-            engine::RepeatForever::create(engine::Sequence::create(
-                {engine::ScaleTo::create(0.7f, 1.5f), engine::EaseBackIn::create(engine::ScaleTo::create(0.3f, 1.0f))})),
-            0.5f + 0.25f * static_cast<float>(i)));
+        node->runAction(engine::Speed::create(engine::RepeatForever::create(engine::Sequence::create(
+                                                  {engine::ScaleTo::create(0.7f, 1.5f),
+                                                   engine::EaseBackIn::create(engine::ScaleTo::create(0.3f, 1.0f))})),
+                                              0.5f + 0.25f * static_cast<float>(i)));
         scene->addChild(node);
     }
     Node* path = Node::create();

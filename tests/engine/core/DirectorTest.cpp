@@ -251,8 +251,8 @@ TEST(DirectorScenes, NoTouchReachesEitherSceneDuringTheFade) {
     headless.step();
     ASSERT_TRUE(Director::getInstance()->isInTransition());
     headless.tap(Vec2(100, 100), 2);
-    headless.touchDown(Vec2(50, 50), 3);   // begins during the fade, ends after it
-    headless.touchUp(Vec2(10, 10), 1);     // the early touch ends as cancelled: no button fires
+    headless.touchDown(Vec2(50, 50), 3);  // begins during the fade, ends after it
+    headless.touchUp(Vec2(10, 10), 1);    // the early touch ends as cancelled: no button fires
     EXPECT_EQ(oldLayer->began, 1);
     EXPECT_EQ(oldLayer->ended, 0);
     EXPECT_EQ(oldLayer->cancelled, 1);
@@ -275,12 +275,12 @@ TEST(ViewDesignSize, FixedWidthPolicyRoundsTheHeightUp) {
         float scale;
     };
     const Case cases[] = {
-        {{1080, 2340}, {320, 480}, {320, 694}, 3.375f},  // 693.33 rounds up
-        {{2340, 1080}, {480, 320}, {480, 222}, 4.875f},  // 221.54 rounds up
-        {{1080, 1080}, {480, 320}, {480, 480}, 2.25f},   // a square frame in landscape
-        {{640, 960}, {320, 480}, {320, 480}, 2.0f},      // an exact fit is not rounded up
-        {{750, 1334}, {320, 480}, {320, 570}, 2.34375f},
-        {{1440, 3200}, {320, 480}, {320, 712}, 4.5f},    // 711.11
+        {{1080, 2340}, {320, 480}, {320, 694}, 3.375f},   // 693.33 rounds up
+        {{2340, 1080}, {480, 320}, {480, 222}, 4.875f},   // 221.54 rounds up
+        {{1080, 1080}, {480, 320}, {480, 480}, 2.25f},    // a square frame in landscape
+        {{640, 960}, {320, 480}, {320, 480}, 2.0f},       // an exact fit is not rounded up
+        {{750, 1334}, {320, 480}, {320, 570}, 2.34375f},  // 569.17
+        {{1440, 3200}, {320, 480}, {320, 712}, 4.5f},     // 711.11
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);

@@ -41,7 +41,7 @@ TEST(NodeTransform, LayerWithIgnoredAnchorScalesAboutItsCentre) {
         Vec2 point;
     };
     const Case cases[] = {
-        {{320, 480}, 0.5f, {0, 0}},      {{320, 480}, 2.0f, {10, 20}},  {{100, 50}, 1.25f, {100, 50}},
+        {{320, 480}, 0.5f, {0, 0}},     {{320, 480}, 2.0f, {10, 20}}, {{100, 50}, 1.25f, {100, 50}},
         {{320, 694}, 0.8f, {-30, 400}}, {{480, 222}, 0.0f, {17, 3}},
     };
     for (const Case& c : cases) {
@@ -143,8 +143,8 @@ TEST(NodeTransform, WorldConversionComposesEveryAncestor) {
 }
 
 TEST(AffineTransform, InverseUndoesAndSingularInverseMatchesNothing) {
-    const AffineTransform t = AffineTransform::translation(12, -3) * AffineTransform::rotationDegrees(30) *
-                              AffineTransform::scaling(2, 0.5f);
+    const AffineTransform t =
+        AffineTransform::translation(12, -3) * AffineTransform::rotationDegrees(30) * AffineTransform::scaling(2, 0.5f);
     const Vec2 p(7, 11);
     expectNear(t.inverse().apply(t.apply(p)), p);
     expectNear(t.apply(t.inverse().apply(p)), p);

@@ -61,26 +61,37 @@ TEST(SchedulerFrame, EntriesAddedOrRemovedDuringAStepAreSafe) {
     Scheduler scheduler;
     Log log;
     int a = 0, b = 0, c = 0, d = 0;  // targets
-    scheduler.scheduleUpdate(&a, [&](float) {
-        log.push_back("a");
-        scheduler.unscheduleUpdate(&b);  // later in the order: not called again, this frame included
-        scheduler.scheduleUpdate(&c, [&](float) { log.push_back("c"); }, false);  // from the next frame
-    }, false);
-    scheduler.scheduleUpdate(&b, [&](float) { log.push_back("b"); }, false);
+    scheduler.scheduleUpdate(
+        &a,
+        [&](float) {
+            log.push_back("a");
+            scheduler.unscheduleUpdate(&b);  // later in the order: not called again, this frame included
+            scheduler.scheduleUpdate(
+                &c, [&](float) { log.push_back("c"); }, false);  // from the next frame
+        },
+        false);
+    scheduler.scheduleUpdate(
+        &b, [&](float) { log.push_back("b"); }, false);
     // A timer that removes itself, one that removes every entry of another target, and one that
     // schedules its own key again from inside its callback.
-    scheduler.schedule([&](float) {
-        log.push_back("self");
-        scheduler.unschedule("self", &d);
-    }, &d, 0.0f, Node::REPEAT_FOREVER, 0.0f, false, "self");
-    scheduler.schedule([&](float) {
-        log.push_back("wipe");
-        scheduler.unscheduleAllForTarget(&a);
-    }, &b, 0.0f, 0, 0.0f, false, "wipe");
-    scheduler.schedule([&](float) {
-        log.push_back("again");
-        scheduler.schedule([&](float) { log.push_back("replaced"); }, &c, 0.0f, 0, 0.0f, false, "again");
-    }, &c, 0.0f, 0, 0.0f, false, "again");
+    scheduler.schedule(
+        [&](float) {
+            log.push_back("self");
+            scheduler.unschedule("self", &d);
+        },
+        &d, 0.0f, Node::REPEAT_FOREVER, 0.0f, false, "self");
+    scheduler.schedule(
+        [&](float) {
+            log.push_back("wipe");
+            scheduler.unscheduleAllForTarget(&a);
+        },
+        &b, 0.0f, 0, 0.0f, false, "wipe");
+    scheduler.schedule(
+        [&](float) {
+            log.push_back("again");
+            scheduler.schedule([&](float) { log.push_back("replaced"); }, &c, 0.0f, 0, 0.0f, false, "again");
+        },
+        &c, 0.0f, 0, 0.0f, false, "again");
 
     scheduler.update(0.1f);
     EXPECT_EQ(log, (Log{"a"}));  // the timers' first step is time zero

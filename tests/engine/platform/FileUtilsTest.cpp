@@ -1,8 +1,4 @@
 #include <engine/FileUtils.h>
-
-#include "LogCapture.h"
-#include "TestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +6,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "LogCapture.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 using engine::FileUtils;
@@ -69,16 +68,16 @@ TEST_F(FileUtilsTest, FindsNamesInRootAndFolderOrder) {
         const char* expectedContent;
     };
     const Case cases[] = {
-        {"both.png", "extra images"},              // the extra root comes first
-        {"only_builtin.png", "builtin only"},      // then the built-in one
-        {"z.dat", "images z"},                     // search folders in their order
-        {"fonts/face.ttf", "font"},                // a path from the root
-        {"face.ttf", "font"},                      // the same file by bare name
-        {"map1_1.tmx", "map"},                     // a nested search folder
-        {"images/stage/map1_1.tmx", "map"},        // ... and its path from the root
-        {"readme.txt", "builtin root"},            // the roots themselves
-        {"at_root.txt", "builtin folder"},         // every folder before any root
-        {"./images/./both.png", "extra images"},   // harmless "." steps
+        {"both.png", "extra images"},             // the extra root comes first
+        {"only_builtin.png", "builtin only"},     // then the built-in one
+        {"z.dat", "images z"},                    // search folders in their order
+        {"fonts/face.ttf", "font"},               // a path from the root
+        {"face.ttf", "font"},                     // the same file by bare name
+        {"map1_1.tmx", "map"},                    // a nested search folder
+        {"images/stage/map1_1.tmx", "map"},       // ... and its path from the root
+        {"readme.txt", "builtin root"},           // the roots themselves
+        {"at_root.txt", "builtin folder"},        // every folder before any root
+        {"./images/./both.png", "extra images"},  // harmless "." steps
     };
     LogCapture log;
     for (const Case& c : cases) {
@@ -110,8 +109,13 @@ TEST_F(FileUtilsTest, MissingNamesAndFoldersAreNotFiles) {
 TEST_F(FileUtilsTest, RefusesAbsoluteAndClimbingNamesEvenWhenTheFileExists) {
     // Each of these reaches an existing file if joined naively to a root or search folder.
     const std::string outside = (base_ / "outside.txt").string();
-    const char* names[] = {"/etc/passwd", "../outside.txt", "images/../../outside.txt", "a/../../outside.txt",
-                           "..", "images\\..\\..\\outside.txt", "fonts/../face.ttf"};
+    const char* names[] = {"/etc/passwd",
+                           "../outside.txt",
+                           "images/../../outside.txt",
+                           "a/../../outside.txt",
+                           "..",
+                           "images\\..\\..\\outside.txt",
+                           "fonts/../face.ttf"};
     std::vector<std::string> all(std::begin(names), std::end(names));
     all.push_back(outside);
     for (const std::string& name : all) {

@@ -16,8 +16,9 @@ struct LoggedLine {
 class LogCapture {
 public:
     LogCapture() {
-        previous_ = engine::setLogSink(
-            [this](engine::LogLevel level, const std::string& line) { lines_.push_back({level, line}); });
+        previous_ = engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
+            lines_.push_back({level, line});
+        });
     }
     ~LogCapture() { engine::setLogSink(previous_); }
 

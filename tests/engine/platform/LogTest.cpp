@@ -1,10 +1,9 @@
 #include <engine/Log.h>
-
-#include "LogCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "LogCapture.h"
 
 using engine::LogLevel;
 using platformtest::LogCapture;
@@ -38,7 +37,8 @@ TEST(LogTest, DebugLinesOnlyWhenEnabled) {
 
 TEST(LogTest, RestoringTheSinkStopsTheCapture) {
     std::vector<std::string> outer;
-    engine::LogSink previous = engine::setLogSink([&outer](LogLevel, const std::string& line) { outer.push_back(line); });
+    engine::LogSink previous =
+        engine::setLogSink([&outer](LogLevel, const std::string& line) { outer.push_back(line); });
     {
         LogCapture inner;
         ENGINE_LOG_ERROR("A", "inner");

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <engine/Actions.h>
 #include <engine/Application.h>
 #include <engine/AudioEngine.h>
@@ -10,11 +11,6 @@
 #include <engine/Renderer.h>
 #include <engine/Scene.h>
 #include <engine/View.h>
-
-#include "LogCapture.h"
-#include "TestSupport.h"
-
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,6 +20,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "LogCapture.h"
+#include "TestSupport.h"
 
 using namespace engine;
 using platformtest::LogCapture;
@@ -447,9 +446,9 @@ TEST_F(WindowLoopTest, PlatformEventsBecomeTouchesKeysAndLifecycleCalls) {
     EXPECT_EQ(runWindowLoop(hook, options), 0);
     EXPECT_EQ(app.frameAtLaunch, Size(640, 1136));
     EXPECT_EQ(app.viewNameAtLaunch, "Game");
-    const std::vector<std::string> expected = {"began 50,468", "moved 55,463", "ended 60,458", "key-down 6",
-                                               "key-up 6",     "key-down 6",   "key-up 6",     "began 80,284",
-                                               "ended 80,284"};
+    const std::vector<std::string> expected = {"began 50,468", "moved 55,463", "ended 60,458",
+                                               "key-down 6",   "key-up 6",     "key-down 6",
+                                               "key-up 6",     "began 80,284", "ended 80,284"};
     EXPECT_EQ(record.input, expected);
     EXPECT_EQ(record.hooks, (std::vector<std::string>{"launched", "background", "foreground"}));
     ASSERT_EQ(dtAfterForeground.size(), 1u);

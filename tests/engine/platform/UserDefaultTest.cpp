@@ -1,9 +1,5 @@
 #include <engine/FileUtils.h>
 #include <engine/UserDefault.h>
-
-#include "LogCapture.h"
-#include "TestSupport.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -23,6 +19,9 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "LogCapture.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 using engine::LogLevel;
@@ -115,8 +114,12 @@ TEST_F(UserDefaultTest, EveryTypeRoundTripsAtOnceAndAfterReopening) {
     const float floats[] = {0.0f, -0.0f, 0.1f, -3.5e-3f, FLT_MAX, FLT_MIN / 4, std::numeric_limits<float>::infinity()};
     const double doubles[] = {0.1, -1e308, DBL_MIN / 8, 1.0 / 3.0, -std::numeric_limits<double>::infinity()};
     const int ints[] = {0, -1, 1, INT_MIN, INT_MAX, 10000};
-    const std::string strings[] = {"", "plain", "日本語のテキスト", std::string("nul\0inside", 10),
-                                   std::string(100000, 'x'), "it's \"quoted\"); DROP TABLE store; --"};
+    const std::string strings[] = {"",
+                                   "plain",
+                                   "日本語のテキスト",
+                                   std::string("nul\0inside", 10),
+                                   std::string(100000, 'x'),
+                                   "it's \"quoted\"); DROP TABLE store; --"};
     // Keys are data too: quotes and SQL in a key must not change the statement.
     const std::string oddKey = "k'); DELETE FROM store; --";
 
@@ -215,8 +218,8 @@ TEST_F(UserDefaultTest, KilledProcessKeepsExactlyWhatWasFlushed) {
         store.setStringForKey("name", "flushed");
         store.setBoolForKey("sound_state", true);
         store.flush();
-        store.setIntegerForKey("best_1", 9999);   // unflushed change of a flushed key
-        store.setIntegerForKey("unflushed", 1);   // unflushed new key
+        store.setIntegerForKey("best_1", 9999);  // unflushed change of a flushed key
+        store.setIntegerForKey("unflushed", 1);  // unflushed new key
     });
     UserDefault* store = UserDefault::getInstance();
     ASSERT_TRUE(store->isPersistent());
@@ -363,8 +366,7 @@ TEST_F(UserDefaultTest, AStoreThatCannotBeOpenedIsLeftAloneAndValuesLiveInMemory
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.block();
-        if (c.needsPermissions && access(storePath_.c_str(), R_OK | W_OK) == 0 &&
-            access(folder_.c_str(), W_OK) == 0) {
+        if (c.needsPermissions && access(storePath_.c_str(), R_OK | W_OK) == 0 && access(folder_.c_str(), W_OK) == 0) {
             c.unblock();
             GTEST_SKIP() << "running as a user that permissions do not stop (root): " << c.what;
         }

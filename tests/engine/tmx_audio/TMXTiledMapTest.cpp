@@ -9,6 +9,7 @@
 #include <engine/TMXTiledMap.h>
 #include <engine/TextureCache.h>
 
+#include "ImageCompare.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -171,26 +172,7 @@ TEST_F(TMXTiledMapTest, TileLayersDrawAsTiledDrawsThem) {
     const std::vector<uint8_t> ours = drawFrame(map);
     ASSERT_EQ(ours.size(), 96u * 64u * 4u);
 
-    // SDL's software rasteriser may place a texel one pixel off at tile edges; a pixel matches
-    // when the reference has its colour at the same place or one pixel away. A wrong flip or a
-    // wrong tile moves whole marks by several pixels and still fails.
-    auto matches = [&](int x, int y, const uint8_t* o) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int rx = x + dx, ry = y + dy;
-                if (rx < 0 || ry < 0 || rx >= 96 || ry >= 64) continue;
-                const uint8_t* r = &reference.pixels[(static_cast<size_t>(ry) * reference.width + rx) * 4];
-                bool same = true;
-                for (int k = 0; k < 3; ++k) same = same && std::abs(r[k] * r[3] / 255 - o[k]) <= 3;  // over black
-                if (same) return true;
-            }
-        }
-        return false;
-    };
-    int differing = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 96; ++x)
-            if (!matches(x, y, &ours[(static_cast<size_t>(y) * 96 + x) * 4])) ++differing;
+    const int differing = tmxtest::countUnmatchedPixels(ours.data(), reference.pixels.data(), reference.width, 96, 64);
     EXPECT_EQ(differing, 0) << differing << " of " << 96 * 64 << " pixels differ";
     if (const char* dump = std::getenv("VORNACK_DUMP_TMX")) renderer_->saveScreenshot(dump);
 }
