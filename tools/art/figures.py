@@ -23,9 +23,9 @@ def blob(frame):
     """A red blob with big angry eyes; frame 2 is squashed."""
     img = cv.new(TILE, TILE)
     if frame == 1:
-        top, height, inset = 3, 12, 1
+        top, height, inset = 3, 12, 2
     else:
-        top, height, inset = 5, 10, 0
+        top, height, inset = 5, 10, 1
     w = TILE - 2 * inset
     cv.ellipse(img, inset, top, w, height, PLUM)
     cv.ellipse(img, inset, top, w, height - 2, RED)
@@ -38,7 +38,7 @@ def blob(frame):
     # Brows slanting down to the middle.
     for ex, step in ((4, 1), (11, -1)):
         for i in range(3):
-            cv.put(img, ex + i * step, eye_y - 1 + (i if step > 0 else i) // 2, INK)
+            cv.put(img, ex + i * step, eye_y - 1 + i // 2, INK)
     cv.hline(img, 6, eye_y + 5, 4, INK)
     cv.put(img, 7, eye_y + 5, YELLOW)
     return cv.outline(img, INK)
@@ -215,18 +215,22 @@ def goal(frame):
     cv.ellipse(img, pole_x - 1, 1, 4, 4, YELLOW)
     cv.rect(img, pole_x - 3, h - 4, 8, 3, SLATE)
     cv.hline(img, pole_x - 3, h - 4, 8, SILVER)
-    # Waving flag: each column follows a sine, shifted between the two frames.
+    # Waving flag: each column follows a sine, half a wave apart between the two frames.
+    phase = 0.0 if frame == 1 else math.pi
+
+    def wave(column):
+        return int(round(math.sin(column * 0.6 + phase) * 1.5))
+
     for x in range(0, 13):
-        dy = int(round(math.sin(x * 0.6 + (0 if frame == 1 else math.pi)) * 1.5))
-        top = 6 + dy
+        top = 6 + wave(x)
         for y in range(top, top + 10):
             colour = LIME if y < top + 5 else GREEN
             cv.put(img, pole_x + 2 + x, y, colour)
-    # A star on the flag.
-    sx, sy = pole_x + 8, 10 + (0 if frame == 1 else 0)
+    # A star riding on the flag's wave.
+    sx, sy = pole_x + 8, 10 + wave(6)
     for dx, dy in ((0, -2), (-2, 0), (-1, 0), (0, 0), (1, 0), (2, 0), (0, -1), (-1, 1), (1, 1),
                    (-1, 2), (1, 2)):
-        cv.put(img, sx + dx, sy + dy + (1 if frame == 2 else 0), YELLOW)
+        cv.put(img, sx + dx, sy + dy, YELLOW)
     return cv.outline(img, INK)
 
 

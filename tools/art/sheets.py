@@ -5,6 +5,7 @@ carry frame, offset, rotated, sourceColorRect and sourceSize, and a metadata dic
 never trimmed or rotated, so offset is {0,0} and sourceColorRect covers the whole frame.
 """
 
+import io
 import struct
 import zlib
 from xml.sax.saxutils import escape
@@ -222,5 +223,4 @@ def read_texture(data, file_name):
         if len(payload) != 52 + w * h * 4:
             raise ValueError("PVR pixel data has the wrong size")
         return Image.frombytes("RGBA", (w, h), payload[52:])
-    import io
     return Image.open(io.BytesIO(data)).convert("RGBA")

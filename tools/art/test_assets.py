@@ -294,14 +294,15 @@ class CommittedFonts(unittest.TestCase):
                 chars = [f for t, f in fields if t == "char"]
                 count = next(f for t, f in fields if t == "chars")
                 self.assertEqual(int(count["count"]), len(chars))
-                page_img = Image.open(os.path.join(ASSETS, "fonts", page["file"].strip('"')))
-                self.assertEqual(page_img.size, (int(common["scaleW"]), int(common["scaleH"])))
+                with Image.open(os.path.join(ASSETS, "fonts", page["file"].strip('"'))) as page_img:
+                    page_size = page_img.size
+                self.assertEqual(page_size, (int(common["scaleW"]), int(common["scaleH"])))
                 have = {chr(int(c["id"])) for c in chars}
                 self.assertLessEqual(self.REQUIRED, have)
                 line_height = int(common["lineHeight"])
                 for c in chars:
                     x, y, w, h = (int(c[k]) for k in ("x", "y", "width", "height"))
-                    self.assertTrue(x + w <= page_img.width and y + h <= page_img.height, c["id"])
+                    self.assertTrue(x + w <= page_size[0] and y + h <= page_size[1], c["id"])
                     self.assertGreater(int(c["xadvance"]), 0, c["id"])
                     if chr(int(c["id"])) != " ":
                         self.assertGreater(w * h, 0, c["id"])
@@ -343,7 +344,8 @@ class CommittedParticle(unittest.TestCase):
         embedded = gzip.decompress(base64.b64decode(data["textureImageData"]))
         with open(os.path.join(ASSETS, "particle", data["textureFileName"]), "rb") as f:
             self.assertEqual(embedded, f.read())
-        self.assertEqual(Image.open(io.BytesIO(embedded)).format, "PNG")
+        with Image.open(io.BytesIO(embedded)) as img:
+            self.assertEqual(img.format, "PNG")
 
 
 def _levels(path):

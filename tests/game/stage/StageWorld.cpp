@@ -85,6 +85,15 @@ GameMapLayer* StageWorld::createStage(int stage) {
     return stage_;
 }
 
+engine::Scene* StageWorld::runEmptyScene() {
+    if (!scene_) {
+        scene_ = engine::Scene::create();
+        scene_->retain();
+        headless_->run(scene_);
+    }
+    return scene_;
+}
+
 GamePlayer* StageWorld::player() const { return stage_ ? stage_->getPlayer() : nullptr; }
 
 engine::TMXTiledMap* StageWorld::section(int listPosition) const {

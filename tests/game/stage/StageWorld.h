@@ -41,6 +41,9 @@ public:
     // position (0, 0)); null when it could not be created.
     GameMapLayer* createStage(int stage = 1);
 
+    // A running scene without a stage, for actors tested on their own.
+    engine::Scene* runEmptyScene();
+
     GameMapLayer* stage() const { return stage_; }
     GamePlayer* player() const;
     engine::TMXTiledMap* section(int listPosition) const;
