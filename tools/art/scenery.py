@@ -323,53 +323,42 @@ def _decoration(kind):
     return t
 
 
-def tileset():
-    """The map tiles as one art-resolution picture, laid out in TILE_NAMES order."""
-    makers = {
-        "ground_top_left": lambda: _ground("ground_top_left"),
-        "ground_top": lambda: _ground("ground_top"),
-        "ground_top_right": lambda: _ground("ground_top_right"),
-        "ground": lambda: _ground("ground"),
-        "ground_pebbles": lambda: _ground("ground_pebbles"),
-        "ground_left": lambda: _ground("ground_left"),
-        "ground_right": lambda: _ground("ground_right"),
-        "ground_bottom": lambda: _ground("ground_bottom"),
-        "block": lambda: _block(True),
-        "block_top": lambda: _block(True),
-        "stone_top": lambda: _stone(True),
-        "stone": lambda: _stone(False),
-        "platform_left": lambda: _platform("left"),
-        "platform": lambda: _platform("mid"),
-        "platform_right": lambda: _platform("right"),
-        "pillar": lambda: _stone(False),
-        "spikes_up": lambda: _spikes("up"),
-        "spikes_down": lambda: _spikes("down"),
-        "lava_top": lambda: _lava(True),
-        "lava": lambda: _lava(False),
-        "fire_brick": _fire_brick,
-        "spikes_left": lambda: _spikes("left"),
-        "spikes_right": lambda: _spikes("right"),
-        "hazard_stripe": _stripe,
-        "grass_tuft": lambda: _decoration("grass_tuft"),
-        "flower": lambda: _decoration("flower"),
-        "rock": lambda: _decoration("rock"),
-        "arrow_sign": lambda: _decoration("arrow_sign"),
-        "kick_post": lambda: _decoration("kick_post"),
-        "jet_post": lambda: _decoration("jet_post"),
-        "goal_post": lambda: _decoration("goal_post"),
-        "empty": lambda: cv.new(TILE, TILE),
-    }
-    rows = (len(TILE_NAMES) + TILE_COLUMNS - 1) // TILE_COLUMNS
-    img = cv.new(TILE * TILE_COLUMNS, TILE * rows)
-    for i, name in enumerate(TILE_NAMES):
-        tile = makers[name]()
+def _tile(name):
+    if name.startswith("ground"):
+        return _ground(name)
+    if name in ("block", "block_top"):
+        tile = _block(top=name == "block_top")
+        if name == "block":
+            cv.vline(tile, 0, 0, TILE, NAVY)
+            cv.vline(tile, TILE - 1, 0, TILE, NAVY)
+        return tile
+    if name in ("stone_top", "stone", "pillar"):
+        tile = _stone(top=name == "stone_top")
         if name == "pillar":
             cv.vline(tile, 0, 0, TILE, SILVER)
             cv.vline(tile, TILE - 1, 0, TILE, GUNMETAL)
-        if name == "block":
-            cv.rect(tile, 0, 0, 1, TILE, NAVY)
-            cv.rect(tile, TILE - 1, 0, 1, TILE, NAVY)
-        cv.paste(img, tile, (i % TILE_COLUMNS) * TILE, (i // TILE_COLUMNS) * TILE)
+        return tile
+    if name.startswith("platform"):
+        return _platform(name.partition("_")[2] or "mid")
+    if name.startswith("spikes_"):
+        return _spikes(name.partition("_")[2])
+    if name in ("lava_top", "lava"):
+        return _lava(top=name == "lava_top")
+    if name == "fire_brick":
+        return _fire_brick()
+    if name == "hazard_stripe":
+        return _stripe()
+    if name == "empty":
+        return cv.new(TILE, TILE)
+    return _decoration(name)
+
+
+def tileset():
+    """The map tiles as one art-resolution picture, laid out in TILE_NAMES order."""
+    rows = (len(TILE_NAMES) + TILE_COLUMNS - 1) // TILE_COLUMNS
+    img = cv.new(TILE * TILE_COLUMNS, TILE * rows)
+    for i, name in enumerate(TILE_NAMES):
+        cv.paste(img, _tile(name), (i % TILE_COLUMNS) * TILE, (i // TILE_COLUMNS) * TILE)
     return img
 
 

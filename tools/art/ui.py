@@ -312,8 +312,8 @@ def title_small_frames():
 
 
 def _new_badge():
-    img = plate(40, 20, "gold", radius=5)
-    label = words("NEW", size=16, path=PIXEL, bold=True, fill=INK, outline=YELLOW, thickness=1)
+    img = plate(40, 22, "gold", radius=5)
+    label = words("NEW", size=16, path=PIXEL, fill=INK, outline=YELLOW)
     centre(img, label, 0, -1)
     return img
 
@@ -321,7 +321,7 @@ def _new_badge():
 def ending_small_frames():
     record = plate(64, 40, "gold", radius=6)
     for text, y in (("NEW", 5), ("RECORD", 20)):
-        label = words(text, size=16, path=PIXEL, bold=True, fill=INK, outline=YELLOW)
+        label = words(text, size=16, path=PIXEL, fill=INK, outline=YELLOW)
         cv.paste(record, label, (64 - label.width) // 2, y - 2)
     return {
         "ending_gameclear.png": words("GAME CLEAR", size=40, fill=YELLOW, shade=LIME, thickness=2,

@@ -1,0 +1,61 @@
+// The stage select: three stage buttons (easy, normal, hard) with their best progress, and a back
+// button to the title. A stage button opens the loading overlay over this screen; when the
+// overlay reports that play should begin, the screen replaces itself by the play scene of that
+// stage in the normal mode.
+#pragma once
+
+#include "play/GameMode.h"
+#include "play/PauseLayer.h"
+
+#include <engine/Layer.h>
+
+namespace engine {
+class Scene;
+}
+
+class SelectStageLayer : public engine::Layer, public PauseDelegate {
+public:
+    static constexpr int TAG_BACKGROUND = 1;
+    static constexpr int TAG_HEADING = 3;
+    static constexpr int TAG_BACK_ITEM = 6;
+    // Stage s has the item tag STAGE_ITEM_TAG_BASE + s (7, 8, 9).
+    static constexpr int STAGE_ITEM_TAG_BASE = 6;
+    static constexpr int TAG_STAGE_MENU = 16;
+    static constexpr int TAG_BACK_MENU = 23;
+    static constexpr int Z_LOADING = 25;
+
+    static constexpr const char* BUTTON_SOUND = "SE_Button.mp3";
+
+    // A new scene holding a new, initialised select layer; null when the layer cannot be made.
+    static engine::Scene* scene();
+    static SelectStageLayer* create();
+
+    // Initialises the layer in the normal mode and builds the layout; false only when the
+    // engine's layer initialisation fails.
+    bool init() override;
+    void onEnter() override;
+
+    // A stage button was pressed: opens the loading overlay for the stage of the sender's tag
+    // (7 to 9); nothing without a sender or for another tag.
+    void gameStart(engine::Ref* sender);
+    // Stores the mode and the stage, then opens the loading overlay (or starts at once when the
+    // overlay cannot be made).
+    void gameStartWithModeAndStageNumber(GameMode mode, int stageNumber);
+    // Leaves for the play scene of the chosen stage and mode.
+    void playTouched() override;
+    // Back to the title, music untouched.
+    void tapTitle(engine::Ref* sender);
+
+    virtual GameMode getGameMode() const { return gameMode; }
+    virtual int getStageNumber() const { return stageNumber; }
+
+protected:
+    SelectStageLayer() = default;
+
+private:
+    // Continues a stage choice once mode and stage are stored.
+    void openLoading();
+
+    GameMode gameMode = GAME_MODE_NORMAL;
+    int stageNumber = 0;
+};
