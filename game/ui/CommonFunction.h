@@ -1,10 +1,17 @@
 // Small static helpers shared by the screens: dates, and the sound shortcuts that forward to the
 // sound manager or the audio engine. Each group of helpers lives in its own source file
-// (CommonFunctionDate.cpp, CommonFunctionSound.cpp); further groups add their declarations here
-// and a file of their own.
+// (CommonFunctionDate.cpp, CommonFunctionSound.cpp, CommonFunctionLayout.cpp); further groups
+// add their declarations here and a file of their own.
 #pragma once
 
+#include <engine/Types.h>
+
 #include <cstdint>
+
+namespace engine {
+class MenuItemSprite;
+class Node;
+}  // namespace engine
 
 class CommonFunction {
 public:
@@ -32,4 +39,18 @@ public:
     static void stopBackPlayMusic();
     // Stops every effect in the audio engine directly.
     static void stopAllMyEffects();
+
+    // --- layout (CommonFunctionLayout.cpp) ---------------------------------------------------
+    // GameViewHelper::getBGScaleRate() as a width / height size.
+    static engine::Size getBGScaleRate();
+    // GameViewHelper::getAdHeight().
+    static float getAdHeight();
+    // GameViewHelper::isOrientationPortrait().
+    static bool isOrientationPortrait();
+    // Makes a sprite show the frame `frameName` from the next frame on, through a one-frame
+    // animation (scale, colour and other actions untouched). Nothing for a null node or name, a
+    // node that is not a sprite, or a frame that is not in the cache (one "UI" error line).
+    static void setNodeFrameName(engine::Node* node, const char* frameName);
+    // The same for the item's normal, selected and disabled images (missing ones skipped).
+    static void setNodeFrameName(engine::MenuItemSprite* menuItem, const char* frameName);
 };
