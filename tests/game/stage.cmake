@@ -6,4 +6,5 @@ vornack_add_test(stage_tests
   ${CMAKE_CURRENT_LIST_DIR}/stage/ui_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stage/player_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stage/enemy_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stage/stage_loading_test.cpp
 )

@@ -3,6 +3,7 @@
 
 #include <engine/Events.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,11 +47,18 @@ public:
 
     size_t getListenerCount() const;
 
+    // Called with every custom event as its dispatch begins, before any listener, so nested
+    // dispatches are seen in the order they start (the program's trace records the game's events
+    // with it). It is not a listener: removeAllEventListeners keeps it. Empty removes it.
+    using CustomEventObserver = std::function<void(const EventCustom& event)>;
+    void setCustomEventObserver(CustomEventObserver observer) { customEventObserver_ = std::move(observer); }
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool enabled_ = true;
     bool touchBlocked_ = false;
+    CustomEventObserver customEventObserver_;
 };
 
 }  // namespace engine

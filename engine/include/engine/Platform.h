@@ -6,6 +6,7 @@
 #include <engine/Events.h>
 #include <engine/Types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,9 @@ struct WindowOptions {
     Size frameSize{0, 0};  // 0 × 0: the largest 9:16 portrait frame that fits the screen
     std::string title = "Vornack";
     unsigned maxFrames = 0;  // 0: run until the window is closed
+    // Called before every frame is run (not while in the background), after that frame's input
+    // has been delivered; returning false ends the loop as a normal end.
+    std::function<bool()> beforeFrame;
 };
 
 // Runs the application in an SDL2 window until it is closed (or maxFrames have run): real dt,
@@ -97,5 +101,9 @@ int runWindowLoop(Application& app, const WindowOptions& options = {});
 // True when a window can be opened here: a display is reachable and SDL's video driver is not
 // the dummy one.
 bool isDisplayAvailable();
+
+// Puts UTF-8 text on the system clipboard; false without a window (SDL's video not running, as
+// in headless runs, where it does nothing) or, with one error line, when SDL refuses it.
+bool setClipboardText(const std::string& text);
 
 }  // namespace engine

@@ -327,6 +327,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
             impl.dispatchKeyboard(static_cast<EventKeyboard*>(event));
             break;
         case Event::Type::Custom:
+            if (customEventObserver_) customEventObserver_(*static_cast<EventCustom*>(event));
             impl.dispatchCustom(static_cast<EventCustom*>(event));
             break;
     }

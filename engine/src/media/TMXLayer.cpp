@@ -1,6 +1,7 @@
 // A tile layer node. The layer is cut into chunks of CHUNK × CHUNK cells whose quads are built
-// once, the first time a chunk comes into view; each draw emits only the chunks that can reach
-// the visible part of the render target, row by row from the top (Tiled's right-down order).
+// once, the first time a chunk comes into view; each draw walks only the chunks that can reach
+// the visible part of the render target and emits the tiles that touch it, row by row from the
+// top (Tiled's right-down order).
 #include <engine/TMXTiledMap.h>
 
 #include <engine/Log.h>

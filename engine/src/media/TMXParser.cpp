@@ -24,6 +24,7 @@ constexpr int MAX_TILE_SIDE = 4096;     // pixels; larger tiles are certainly a 
 constexpr int MAX_GROUP_DEPTH = 64;     // nested <group> layers
 constexpr int MAX_PROPERTY_DEPTH = 16;  // nested class properties
 constexpr size_t MAX_POLY_POINTS = 65536;
+constexpr size_t MAX_TILESETS = 4096;   // layers index tilesets in 16 bits
 
 // Holds the one-line reason of a failed parse; every step returns false up to parse().
 struct Failure {
@@ -132,6 +133,10 @@ std::unique_ptr<TMXMapInfo> Parser::parse(const uint8_t* data, size_t size) {
     if (!parseMapAttributes(map)) return nullptr;
     if (!parseProperties(map, info_->properties)) return nullptr;
     for (pugi::xml_node child : map.children("tileset")) {
+        if (info_->tilesets.size() >= MAX_TILESETS) {
+            f_.fail("more than %zu tilesets", MAX_TILESETS);
+            return nullptr;
+        }
         if (!parseTileset(child)) return nullptr;
     }
     std::stable_sort(info_->tilesets.begin(), info_->tilesets.end(),

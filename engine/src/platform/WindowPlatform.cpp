@@ -294,6 +294,7 @@ private:
                 nextFrameAt = now;
             }
             lastFrame = now;
+            if (options_.beforeFrame && !options_.beforeFrame()) break;
             core_.runFrame(dt);
             if (options_.maxFrames != 0 && ++frames >= options_.maxFrames) break;
 
@@ -337,6 +338,15 @@ bool isDisplayAvailable() {
                 SDL_GetNumVideoDisplays() > 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return real;
+}
+
+bool setClipboardText(const std::string& text) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        ENGINE_LOG_ERROR("PLATFORM", "clipboard: cannot set the text: %s", SDL_GetError());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace engine

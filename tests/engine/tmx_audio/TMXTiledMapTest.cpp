@@ -174,6 +174,7 @@ TEST_F(TMXTiledMapTest, TileLayersDrawAsTiledDrawsThem) {
 
     const int differing = tmxtest::countUnmatchedPixels(ours.data(), reference.pixels.data(), reference.width, 96, 64);
     EXPECT_EQ(differing, 0) << differing << " of " << 96 * 64 << " pixels differ";
+    // VORNACK_DUMP_TMX=out.png keeps our picture for a look when this fails.
     if (const char* dump = std::getenv("VORNACK_DUMP_TMX")) renderer_->saveScreenshot(dump);
 }
 

@@ -128,7 +128,8 @@ TEST_F(MotionTest, BackAndForthMovesWaitsAndReturns) {
     for (const auto& point : timeline) {
         stepSeconds(point.at - now);
         now = point.at;
-        EXPECT_NEAR(enemy->getPositionX(), point.x, 0.5f) << "at " << point.at << " s";
+        // Within one frame: the first step of an action counts as time zero.
+        EXPECT_NEAR(enemy->getPositionX(), point.x, 0.9f) << "at " << point.at << " s";
         EXPECT_FLOAT_EQ(enemy->getPositionY(), 200);
     }
     ASSERT_NE(enemy->getActionByTag(GameObject::ACTION_TAG), nullptr);
@@ -170,7 +171,7 @@ TEST_F(MotionTest, DoActionAgainRestartsFromWhereTheObjectIs) {
     enemy->doAction();
     stepSeconds(0.5f);
     const float halfway = enemy->getPositionX();
-    EXPECT_NEAR(halfway, 125, 0.5f);
+    EXPECT_NEAR(halfway, 125, 0.9f);
     enemy->doAction();
     EXPECT_EQ(enemy->getNumberOfRunningActions(), 1u);
     stepSeconds(1.5f);
@@ -178,7 +179,7 @@ TEST_F(MotionTest, DoActionAgainRestartsFromWhereTheObjectIs) {
 }
 
 TEST_F(MotionTest, NoneAndUnknownTypesDoNotMove) {
-    for (int type : {GameObject::None, 3, 16}) {
+    for (int type : {0, 3, 16}) {
         enemy->setActionType(static_cast<GameObject::ActionType>(type));
         enemy->setStringActionInfo("1s0s100,100");
         enemy->doAction();
@@ -204,7 +205,9 @@ TEST_F(MotionTest, RollingCircleStartsBelowItsCentreForAnUpwardOffset) {
         EXPECT_NEAR(points[0].y, 200, 1e-3);
         for (const Vec2& p : points) EXPECT_NEAR(p.distance(centre), 25, 1e-3);
         // Below the centre a counter-clockwise turn heads right.
-        if (points.size() > 1) EXPECT_EQ(points[1].x > 100, c.counterClockwise);
+        if (points.size() > 1) {
+            EXPECT_EQ(points[1].x > 100, c.counterClockwise);
+        }
     }
     // A sideways offset starts the circle on its far side.
     script(GameObject::Rolling, "2s0s50,0");

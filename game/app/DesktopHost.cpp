@@ -1,0 +1,50 @@
+#include "app/DesktopHost.h"
+
+#include <engine/Log.h>
+#include <engine/Platform.h>
+
+#include <cerrno>
+#include <cstring>
+
+std::string hostLogLine(unsigned frame, const HostCall& call) {
+    // hostCallArgsToJson gives {"call":...}; the frame goes first.
+    std::string body = hostCallArgsToJson(call);
+    return "{\"frame\":" + std::to_string(frame) + "," + body.substr(1);
+}
+
+DesktopHost::DesktopHost(std::function<unsigned()> frameCounter) : frameCounter_(std::move(frameCounter)) {}
+
+DesktopHost::~DesktopHost() {
+    if (log_) std::fclose(log_);
+}
+
+bool DesktopHost::openLog(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        ENGINE_LOG_ERROR("HOST", "%s: cannot create the host log: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (log_) std::fclose(log_);
+    log_ = file;
+    return true;
+}
+
+void DesktopHost::call(const HostCall& call) {
+    const unsigned frame = frameCounter_ ? frameCounter_() : 0;
+    const std::string line = hostLogLine(frame, call);
+    if (echo_) std::fprintf(stderr, "host: %s\n", line.c_str());
+    if (log_) {
+        std::fprintf(log_, "%s\n", line.c_str());
+        // Flushed per line so the log is whole even when the program is killed mid-run.
+        std::fflush(log_);
+    }
+    const std::string name = call.nativeName;
+    if (name == "showExitAd") {
+        quitRequested_ = true;
+    } else if (name == "launchTwitterWithMessage" && !call.args.empty()) {
+        if (const auto* text = std::get_if<std::string>(&call.args[0])) {
+            lastSharedText_ = *text;
+            if (clipboard_) engine::setClipboardText(*text);
+        }
+    }
+}

@@ -1,0 +1,121 @@
+#include "app/GameApplication.h"
+
+#include "app/platform_bridge.h"
+#include "play/GameMode.h"
+#include "play/GameScene.h"
+#include "screens/TitleLayer.h"
+#include "services/SoundManager.h"
+
+#include <engine/Director.h>
+#include <engine/FileUtils.h>
+#include <engine/Log.h>
+#include <engine/Scene.h>
+#include <engine/SpriteFrameCache.h>
+#include <engine/View.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<GameApplication> g_application;
+int g_startStage = 0;
+
+// A run that has started and not ended is the one case the lifecycle treats apart.
+GameScene* runInProgress() {
+    GameScene* scene = GameScene::sharedGameScene();
+    if (scene && scene->getIsGameStart() && !scene->getIsGameOver()) return scene;
+    return nullptr;
+}
+
+engine::Scene* firstScene() {
+    if (g_startStage >= 1 && g_startStage <= 3) return GameScene::sceneWithGameMode(GAME_MODE_NORMAL, g_startStage);
+    return TitleLayer::scene();
+}
+
+}  // namespace
+
+const std::vector<std::string>& GameApplication::searchPaths() {
+    static const std::vector<std::string> paths = {"particle", "images", "data", "fonts", "sounds", "images/stage"};
+    return paths;
+}
+
+const std::vector<std::string>& GameApplication::launchSheets() {
+    static const std::vector<std::string> sheets = {"main_gameimage_1.plist", "main_gameimage_2.plist",
+                                                    "help_gameimage.plist"};
+    return sheets;
+}
+
+engine::Size GameApplication::designSizeForFrame(const engine::Size& frameSize) {
+    if (frameSize.width < frameSize.height) return {PORTRAIT_DESIGN_WIDTH, PORTRAIT_DESIGN_HEIGHT};
+    return {PORTRAIT_DESIGN_HEIGHT, PORTRAIT_DESIGN_WIDTH};
+}
+
+void GameApplication::setStartStage(int stage) { g_startStage = stage; }
+int GameApplication::getStartStage() { return g_startStage; }
+
+bool GameApplication::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::View* view = director->getOpenGLView();
+    if (!view) {
+        view = new engine::View("Game");
+        director->setOpenGLView(view);
+    }
+    director->setDisplayStats(false);
+    director->setAnimationInterval(FRAME_INTERVAL);
+
+    const engine::Size frame = view->getFrameSize();
+    const bool portrait = frame.width < frame.height;
+    const engine::Size design = designSizeForFrame(frame);
+    const std::vector<std::string>& paths = searchPaths();
+    // 960 and 640 are the design heights at the 2x sheets' pixel size: the factor is 2 either way.
+    director->setContentScaleFactor((portrait ? 960.0f : 640.0f) / design.height);
+    view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::FixedWidth);
+    engine::FileUtils::getInstance()->setSearchPaths(paths);
+
+    const engine::Size win = director->getWinSize();
+    setWindowSize(win.width, win.height);
+
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    for (const std::string& sheet : launchSheets()) frames->addSpriteFramesWithFile(sheet);
+
+    if (engine::Scene* scene = firstScene()) {
+        director->runWithScene(scene);
+    } else {
+        ENGINE_LOG_ERROR("APP", "%s: the first scene could not be built", g_startStage ? "GameScene" : "TitleLayer");
+    }
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    if (GameScene* scene = runInProgress()) scene->pauseGame(false);
+    engine::Director* director = engine::Director::getInstance();
+    director->pause();
+    director->stopAnimation();
+    SoundManager::getInstance()->pauseAll();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    engine::Director* director = engine::Director::getInstance();
+    if (runInProgress()) {
+        // The run stays frozen under the pause overlay opened on the way out; the overlay's
+        // back-to-game button resumes the engine and the music.
+        director->pause();
+        director->startAnimation();
+        return;
+    }
+    director->resume();
+    SoundManager::getInstance()->resumeAll();
+    director->startAnimation();
+}
+
+void initGameLibrary() {
+    ENGINE_LOG_DEBUG("main", "initGameLibrary: creating the application");
+    // The new object is made before the old one goes, so the engine's live application is
+    // always the newest.
+    auto application = std::make_unique<GameApplication>();
+    g_application = std::move(application);
+}
+
+GameApplication* getGameApplication() { return g_application.get(); }
+
+void shutdownGameLibrary() { g_application.reset(); }

@@ -1,0 +1,53 @@
+// The application object of the game: prepares the screen, the asset search paths and the
+// shared sprite sheets when launching has finished, opens the title, and freezes and thaws the
+// game around background and foreground. Exactly one exists per process; the host creates it
+// through initGameLibrary().
+#pragma once
+
+#include "app/FontFiles.h"
+
+#include <engine/Application.h>
+#include <engine/Types.h>
+
+#include <string>
+#include <vector>
+
+class GameApplication : public engine::Application {
+public:
+    // Design widths (points) of the two orientations; the design height is 480 or 320.
+    static constexpr float PORTRAIT_DESIGN_WIDTH = 320.0f;
+    static constexpr float PORTRAIT_DESIGN_HEIGHT = 480.0f;
+    static constexpr float FRAME_INTERVAL = 0.016666668f;
+
+    GameApplication() = default;
+    ~GameApplication() override = default;
+
+    // Sets up the view, frame interval, design resolution, search paths and sprite sheets,
+    // reports the window size to the host and runs the first scene; always returns true.
+    bool applicationDidFinishLaunching() override;
+    // Pauses a run in progress behind its pause overlay, then freezes the engine and all sound.
+    void applicationDidEnterBackground() override;
+    // Thaws the engine and sound, except under a paused run, which waits for the player.
+    void applicationWillEnterForeground() override;
+
+    // The asset search folders, in lookup order.
+    static const std::vector<std::string>& searchPaths();
+    // The sprite sheets loaded at launch and kept for the life of the process, in load order.
+    static const std::vector<std::string>& launchSheets();
+    // The design size for a frame in device pixels: 320 × 480 when the frame is taller than
+    // wide, else 480 × 320 (a square frame included).
+    static engine::Size designSizeForFrame(const engine::Size& frameSize);
+
+    // Play-testing: when set to a stage 1 to 3 before launch, the first scene is the play scene
+    // of that stage in the normal mode instead of the title; 0 restores the title.
+    static void setStartStage(int stage);
+    static int getStartStage();
+};
+
+// The library's initialisation, called once by the host when it loads the library: creates the
+// one GameApplication. A second call destroys the first object and keeps the new one.
+void initGameLibrary();
+// The application made by initGameLibrary(), or null before it.
+GameApplication* getGameApplication();
+// Destroys the application (the program calls it before it exits).
+void shutdownGameLibrary();

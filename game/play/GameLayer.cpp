@@ -1,0 +1,67 @@
+#include "play/GameLayer.h"
+
+#include <engine/Director.h>
+
+#include "play/GameEvents.h"
+#include "play/GameScene.h"
+#include "play/InputLayer.h"
+#include "stage/GameMapLayer.h"
+
+GameLayer* GameLayer::create() { return engine::createAutoreleased<GameLayer>(); }
+
+bool GameLayer::init() {
+    if (!engine::Layer::init()) return false;
+
+    if (InputLayer* input = InputLayer::create()) {
+        addChild(input, TAG_INPUT, TAG_INPUT);
+        input->setTouchEnabled(true);
+        input->setTouchDelegate(this);
+    }
+
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    if (engine::LayerColor* sky = engine::LayerColor::create(SKY_COLOR, visible.width, visible.height)) {
+        sky->setPosition(0.0f, 0.0f);
+        addChild(sky, 0);
+    }
+
+    // The stage comes from the play scene being built; a play layer outside one has no stage.
+    if (const GameScene* scene = GameScene::sharedGameScene()) {
+        if (GameMapLayer* stage = GameMapLayer::create(scene->getStageNumber())) {
+            stage->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+            stage->setPosition(0.0f, 0.0f);
+            addChild(stage, TAG_STAGE, TAG_STAGE);
+        }
+    }
+    return true;
+}
+
+GameLayer::~GameLayer() { unscheduleAllCallbacks(); }
+
+bool GameLayer::acceptsTouchEvents() const {
+    const GameMapLayer* stage = getGameMapLayer();
+    return stage && !stage->getFlagWaitScroll();
+}
+
+void GameLayer::touchBegan(const engine::Vec2& location) {
+    if (acceptsTouchEvents()) dispatchForTouch(GameEvents::TOUCH_BEGAN, location);
+}
+
+void GameLayer::touchMoved(const engine::Vec2& location) {
+    if (acceptsTouchEvents()) dispatchForTouch(GameEvents::TOUCH_MOVED, location);
+}
+
+void GameLayer::touchEnded(const engine::Vec2& location) {
+    if (acceptsTouchEvents()) dispatchForTouch(GameEvents::TOUCH_ENDED, location);
+}
+
+void GameLayer::dispatchForTouch(const std::string& name, const engine::Vec2& location) {
+    GameEvents::dispatchPoint(name.c_str(), location);
+}
+
+InputLayer* GameLayer::getInputLayer() const { return dynamic_cast<InputLayer*>(getChildByTag(TAG_INPUT)); }
+
+GameMapLayer* GameLayer::getGameMapLayer() const { return dynamic_cast<GameMapLayer*>(getChildByTag(TAG_STAGE)); }
+
+void GameLayer::setGameTouch(bool enabled) {
+    if (InputLayer* input = getInputLayer()) input->setTouchEnabled(enabled);
+}

@@ -1,0 +1,3 @@
+#include "play/TouchPoint.h"
+
+TouchPoint* TouchPoint::create() { return engine::createAutoreleased<TouchPoint>(); }
