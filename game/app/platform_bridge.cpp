@@ -2,9 +2,6 @@
 
 #include "app/HostInterface.h"
 
-#include <engine/Director.h>
-#include <engine/Log.h>
-
 #include <cstdio>
 #include <utility>
 
@@ -116,17 +113,3 @@ void cancelFelloLocalNotification(const char* key) {
 bool getIsNeedToDisplay() { return true; }
 
 }  // extern "C"
-
-float windowSizeX() {
-    ENGINE_LOG_DEBUG("NativeInterface", "windowSizeX");
-    const float width = engine::Director::getInstance()->getWinSize().width;
-    ENGINE_LOG_DEBUG("NativeInterface", "windowSizeX %f", static_cast<double>(width));
-    return width;
-}
-
-float windowSizeY() {
-    ENGINE_LOG_DEBUG("NativeInterface", "windowSizeY");
-    const float height = engine::Director::getInstance()->getWinSize().height;
-    ENGINE_LOG_DEBUG("NativeInterface", "windowSizeY %f", static_cast<double>(height));
-    return height;
-}

@@ -27,11 +27,6 @@ void cancelFelloLocalNotification(const char* key);
 bool getIsNeedToDisplay();
 }
 
-// Called by the host to read the game's window size in design points (the JNI host exports them
-// under the names the JNI naming rule gives the activity's "windowSizeX" and "windowSizeY"). Each
-// writes two debug lines under the tag "NativeInterface": its name, then its name and the value.
-float windowSizeX();
-float windowSizeY();
 
 // Screen codes passed to onSceneEnter.
 enum ScreenCode : int {

@@ -7,7 +7,15 @@
 #include "play/InputLayer.h"
 #include "stage/GameMapLayer.h"
 
-GameLayer* GameLayer::create() { return engine::createAutoreleased<GameLayer>(); }
+GameLayer* GameLayer::create() {
+    auto* layer = new GameLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
 
 bool GameLayer::init() {
     if (!engine::Layer::init()) return false;

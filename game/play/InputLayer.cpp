@@ -42,7 +42,15 @@ void InputLayer::clearSharedTouches() {
     touchIds().clear();
 }
 
-InputLayer* InputLayer::create() { return engine::createAutoreleased<InputLayer>(); }
+InputLayer* InputLayer::create() {
+    auto* layer = new InputLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
 
 InputLayer::InputLayer() {
     clearSharedTouches();

@@ -3,7 +3,15 @@
 #include <engine/Director.h>
 #include <engine/EventDispatcher.h>
 
-ModalLayer* ModalLayer::create() { return engine::createAutoreleased<ModalLayer>(); }
+ModalLayer* ModalLayer::create() {
+    auto* layer = new ModalLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
 
 bool ModalLayer::init() { return engine::Layer::init(); }
 

@@ -1,5 +1,6 @@
 #include "play/RandomSource.h"
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -25,6 +26,6 @@ uint32_t RandomSource::next() {
 void RandomSource::setGenerator(Generator generator) { currentGenerator() = std::move(generator); }
 
 void RandomSource::setSeed(uint32_t seed) {
-    auto engine = std::make_shared<std::mt19937>(seed);
-    setGenerator([engine]() { return static_cast<uint32_t>((*engine)()); });
+    auto twister = std::make_shared<std::mt19937>(seed);
+    setGenerator([twister]() { return static_cast<uint32_t>((*twister)()); });
 }

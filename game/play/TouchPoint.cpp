@@ -1,3 +1,11 @@
 #include "play/TouchPoint.h"
 
-TouchPoint* TouchPoint::create() { return engine::createAutoreleased<TouchPoint>(); }
+TouchPoint* TouchPoint::create() {
+    auto* point = new TouchPoint();
+    if (point->init()) {
+        point->autorelease();
+        return point;
+    }
+    delete point;
+    return nullptr;
+}

@@ -9,6 +9,7 @@
 #include <engine/TextureCache.h>
 #include <engine/UserDefault.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "TestSupport.h"
@@ -114,9 +115,10 @@ int StageWorld::soundCount(const std::string& file) const {
     return count;
 }
 
-testsupport::StageMap flatSection() {
+testsupport::StageMap flatSection(int widthTiles) {
     testsupport::StageMap map;
-    map.ground(0, 0, 640, 96);
+    map.widthTiles = widthTiles;
+    for (float x = 0; x < map.widthPoints(); x += 160) map.ground(x, 0, std::min(160.0f, map.widthPoints() - x), 96);
     // p = (56 + 8, 152 + 8); at scale 1.25 on a 320 x 480 view the stage converts it to
     // 1.25 · (64, 160 − 80) + (1 − 1.25) · (160, 240) = (40, 40): feet at 10, the ground's top
     // at 96 − 80 = 16.

@@ -73,10 +73,14 @@ private:
     std::vector<engine::EventListenerCustom*> recorders_;
 };
 
-// A section 40 tiles wide with ground over its whole width, 96 points high, and the player's
-// start trigger that makes the stage place the player 6 points deep in that ground (pushed
-// back to the resting depth of 3 on the first frame): at scale 1.25 the player stands at
-// x = 40 and its feet at 10 in stage-layer space.
-testsupport::StageMap flatSection();
+// A section `widthTiles` wide (16-point tiles) with ground 96 points high over its whole width,
+// and the player's start trigger that makes the stage place the player 6 points deep in that
+// ground (pushed back to the resting depth of 3 on the first frame): at scale 1.25 the player
+// stands at x = 40 with its feet at 10 in stage-layer space.
+//
+// The ground comes in blocks of at most 160 points, as stage maps lay it: pruning measures a
+// child's right edge with its unscaled width, so a block much wider than that would be pruned
+// while the player still stands on its far end.
+testsupport::StageMap flatSection(int widthTiles = 40);
 
 }  // namespace stagetest

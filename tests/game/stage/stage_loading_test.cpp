@@ -209,12 +209,13 @@ TEST(StageLoading, GroundAndDeadlyRectanglesAreInvisibleGeometry) {
     ASSERT_NE(stage, nullptr);
     const struct {
         const char* name;
-        Rect box;
+        size_t count;
+        Rect box;  // of the first
         int z;
-    } cases[] = {{"collision", {0, 0, 640, 96}, GameMapLayer::ZCollision}, {"ng", {200, 96, 16, 8}, GameMapLayer::ZNg}};
+    } cases[] = {{"collision", 4, {0, 0, 160, 96}, GameMapLayer::ZCollision}, {"ng", 1, {200, 96, 16, 8}, GameMapLayer::ZNg}};
     for (const auto& c : cases) {
         const std::vector<engine::Node*> nodes = childrenNamed(world.section(1), c.name);
-        ASSERT_EQ(nodes.size(), 1u) << c.name;
+        ASSERT_EQ(nodes.size(), c.count) << c.name;
         EXPECT_EQ(nodes[0]->getBoundingBox(), c.box);
         EXPECT_EQ(nodes[0]->getLocalZOrder(), c.z);
         EXPECT_EQ(nodes[0]->getOpacity(), 0);

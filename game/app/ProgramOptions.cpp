@@ -1,0 +1,134 @@
+#include "app/ProgramOptions.h"
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// Plain decimal digits, within [0, maximum].
+bool parseCount(const std::string& text, unsigned long long maximum, unsigned long long& out) {
+    if (text.empty() || text.size() > 19) return false;
+    unsigned long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<unsigned long long>(c - '0');
+    }
+    if (value > maximum) return false;
+    out = value;
+    return true;
+}
+
+// "WxH" with both sides from 1 to the maximum.
+bool parseFrameSize(const std::string& text, engine::Size& out) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    unsigned long long width = 0;
+    unsigned long long height = 0;
+    if (!parseCount(text.substr(0, x), ProgramOptions::MAX_FRAME_PIXELS, width) ||
+        !parseCount(text.substr(x + 1), ProgramOptions::MAX_FRAME_PIXELS, height) || width == 0 || height == 0)
+        return false;
+    out = engine::Size(static_cast<float>(width), static_cast<float>(height));
+    return true;
+}
+
+}  // namespace
+
+const char* ProgramOptions::usage() {
+    return "usage: vornack [options]\n"
+           "  --headless        run off-screen with no audio device, fixed 1/60 s frames, as fast as\n"
+           "                    possible (also chosen when there is no display)\n"
+           "  --frames N        quit after N frames (headless default: 600 frames after the last\n"
+           "                    script event)\n"
+           "  --frame WxH       frame size in device pixels (headless default 640x1136; a window\n"
+           "                    defaults to the largest 9:16 frame that fits the screen)\n"
+           "  --assets DIR      an asset root searched before the built-in one\n"
+           "  --data DIR        the saved store's folder (default: the user's data folder)\n"
+           "  --seed N          seed of the loading gauge's random source (0 to 4294967295)\n"
+           "  --stage N         start in the play scene of stage N (1 to 3) instead of the title\n"
+           "  --script FILE     scripted input, one event a line:\n"
+           "                      FRAME tap X Y | down X Y | move X Y | up X Y | back |\n"
+           "                      background | foreground | shot FILE.png | quit\n"
+           "                    X and Y in design points, y up; '#' starts a comment\n"
+           "  --host-log FILE   every call into the host, one JSON object a line\n"
+           "  --trace FILE      custom events, scenes and each frame of a run, one JSON object a line\n"
+           "  --help            this text\n"
+           "exit status: 0 normal end, 1 start-up failure, 2 bad argument, script or asset root\n";
+}
+
+bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& out, std::string& error) {
+    ProgramOptions options;
+    using Setter = std::function<bool(const std::string&)>;
+    struct Valued {
+        const char* name;
+        const char* expects;
+        Setter set;
+    };
+    const Valued valued[] = {
+        {"--frames", "a count from 0 to 100000000",
+         [&](const std::string& v) {
+             unsigned long long n = 0;
+             if (!parseCount(v, MAX_FRAMES, n)) return false;
+             options.frames = static_cast<long>(n);
+             return true;
+         }},
+        {"--frame", "WxH in device pixels, each from 1 to 16384",
+         [&](const std::string& v) { return parseFrameSize(v, options.frameSize); }},
+        {"--assets", "a folder", [&](const std::string& v) { options.assetRoot = v; return !v.empty(); }},
+        {"--data", "a folder", [&](const std::string& v) { options.dataFolder = v; return !v.empty(); }},
+        {"--seed", "a number from 0 to 4294967295",
+         [&](const std::string& v) {
+             unsigned long long n = 0;
+             if (!parseCount(v, 0xFFFFFFFFull, n)) return false;
+             options.seed = static_cast<uint32_t>(n);
+             options.hasSeed = true;
+             return true;
+         }},
+        {"--stage", "a stage number from 1 to 3",
+         [&](const std::string& v) {
+             unsigned long long n = 0;
+             if (!parseCount(v, 3, n) || n == 0) return false;
+             options.stage = static_cast<int>(n);
+             return true;
+         }},
+        {"--script", "a file", [&](const std::string& v) { options.scriptPath = v; return !v.empty(); }},
+        {"--host-log", "a file", [&](const std::string& v) { options.hostLogPath = v; return !v.empty(); }},
+        {"--trace", "a file", [&](const std::string& v) { options.tracePath = v; return !v.empty(); }},
+    };
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i] ? argv[i] : "";
+        if (word == "--help" || word == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (word == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        const size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        const Valued* option = nullptr;
+        for (const Valued& candidate : valued) {
+            if (name == candidate.name) option = &candidate;
+        }
+        if (!option) {
+            error = "unknown argument \"" + word + "\" (see --help)";
+            return false;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = word.substr(equals + 1);
+        } else if (i + 1 < argc && argv[i + 1]) {
+            value = argv[++i];
+        } else {
+            error = std::string(option->name) + " needs " + option->expects;
+            return false;
+        }
+        if (!option->set(value)) {
+            error = std::string(option->name) + " needs " + option->expects + ", not \"" + value + "\"";
+            return false;
+        }
+    }
+    out = options;
+    return true;
+}

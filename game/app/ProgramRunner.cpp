@@ -1,0 +1,305 @@
+#include "app/ProgramRunner.h"
+
+#include "actors/GamePlayer.h"
+#include "app/DesktopHost.h"
+#include "app/GameApplication.h"
+#include "app/ProgramOptions.h"
+#include "app/ScriptParser.h"
+#include "app/TraceWriter.h"
+#include "play/GameLayer.h"
+#include "play/GameScene.h"
+#include "play/RandomSource.h"
+#include "services/SoundManager.h"
+#include "stage/GameMapLayer.h"
+
+#include <engine/Director.h>
+#include <engine/EventDispatcher.h>
+#include <engine/FileUtils.h>
+#include <engine/Log.h>
+#include <engine/Platform.h>
+#include <engine/Renderer.h>
+#include <engine/Scene.h>
+#include <engine/TouchInput.h>
+#include <engine/UserDefault.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_START_FAILED = 1;
+constexpr int EXIT_BAD_INPUT = 2;
+// A headless run with neither --frames nor a scripted quit ends this many frames after its last
+// scripted event (or after launch without a script).
+constexpr unsigned HEADLESS_TAIL_FRAMES = 600;
+constexpr float HEADLESS_FRAME_WIDTH = 640.0f;
+constexpr float HEADLESS_FRAME_HEIGHT = 1136.0f;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "vornack: %s\n", message.c_str());
+    return EXIT_BAD_INPUT;
+}
+
+// Where scripted input and lifecycle changes go: the headless platform, or the engine directly
+// under the window loop (which delivers its own input the same way).
+class InputTarget {
+public:
+    virtual ~InputTarget() = default;
+    virtual void touchDown(const engine::Vec2& point) = 0;
+    virtual void touchMove(const engine::Vec2& point) = 0;
+    virtual void touchUp(const engine::Vec2& point) = 0;
+    virtual void back() = 0;
+    virtual void background() = 0;
+    virtual void foreground() = 0;
+    virtual bool screenshot(const std::string& path) = 0;
+};
+
+class HeadlessTarget : public InputTarget {
+public:
+    explicit HeadlessTarget(engine::HeadlessPlatform& platform) : platform_(platform) {}
+    void touchDown(const engine::Vec2& point) override { platform_.touchDown(0, point); }
+    void touchMove(const engine::Vec2& point) override { platform_.touchMove(0, point); }
+    void touchUp(const engine::Vec2& point) override { platform_.touchUp(0, point); }
+    void back() override { platform_.pressBack(); }
+    void background() override { platform_.enterBackground(); }
+    void foreground() override { platform_.enterForeground(); }
+    bool screenshot(const std::string& path) override { return platform_.saveScreenshot(path); }
+
+private:
+    engine::HeadlessPlatform& platform_;
+};
+
+class WindowTarget : public InputTarget {
+public:
+    explicit WindowTarget(engine::Application& app) : app_(app) {}
+    void touchDown(const engine::Vec2& point) override { input()->touchDown(0, point); }
+    void touchMove(const engine::Vec2& point) override { input()->touchMove(0, point); }
+    void touchUp(const engine::Vec2& point) override { input()->touchUp(0, point); }
+    void back() override {
+        input()->keyDown(engine::KeyCode::Back);
+        input()->keyUp(engine::KeyCode::Back);
+    }
+    void background() override {
+        if (inBackground_) return;
+        inBackground_ = true;
+        input()->cancelAll();
+        app_.applicationDidEnterBackground();
+    }
+    void foreground() override {
+        if (!inBackground_) return;
+        inBackground_ = false;
+        app_.applicationWillEnterForeground();
+    }
+    bool screenshot(const std::string& path) override {
+        engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+        if (!renderer) {
+            ENGINE_LOG_ERROR("PROGRAM", "%s: no screenshot: nothing is drawn", path.c_str());
+            return false;
+        }
+        return renderer->saveScreenshot(path);
+    }
+
+private:
+    static engine::TouchInput* input() { return engine::Director::getInstance()->getTouchInput(); }
+    engine::Application& app_;
+    bool inBackground_ = false;
+};
+
+// Steps the script and the trace frame by frame. Frame N is the N-th frame run after launch,
+// counted from 0; a scripted event for frame N is delivered just before that frame runs, and
+// what happens during launch counts as frame 0.
+class FrameDriver {
+public:
+    FrameDriver(std::vector<ScriptEvent> script, TraceWriter& trace, DesktopHost& host, long frameLimit)
+        : script_(std::move(script)), trace_(trace), host_(host), frameLimit_(frameLimit) {}
+
+    unsigned currentFrame() const { return frame_; }
+    void setTarget(InputTarget* target) { target_ = target; }
+
+    // Delivers the events of the frame about to run; false when the program should end instead.
+    bool beginFrame() {
+        if (frameLimit_ >= 0 && frame_ >= static_cast<unsigned long>(frameLimit_)) return false;
+        if (frameLimit_ == -1 && frame_ >= lastScriptFrame() + HEADLESS_TAIL_FRAMES) return false;
+        while (next_ < script_.size() && script_[next_].frame == frame_) {
+            const ScriptEvent& event = script_[next_++];
+            if (!deliver(event)) return false;
+            if (host_.isQuitRequested()) return false;
+        }
+        wasRunning_ = runInProgress() != nullptr;
+        return !host_.isQuitRequested();
+    }
+
+    // Traces what the frame just run changed and moves to the next frame; false when the host
+    // asked the program to end.
+    bool endFrame() {
+        traceFrame(frame_);
+        ++frame_;
+        return !host_.isQuitRequested();
+    }
+
+    // The scene running after launch.
+    void traceLaunch() { traceScene(0); }
+
+    void setUnlimited() { frameLimit_ = -2; }
+
+private:
+    unsigned lastScriptFrame() const { return script_.empty() ? 0 : script_.back().frame; }
+
+    bool deliver(const ScriptEvent& event) {
+        switch (event.kind) {
+            case ScriptEvent::Kind::Down: target_->touchDown(event.point); break;
+            case ScriptEvent::Kind::Move: target_->touchMove(event.point); break;
+            case ScriptEvent::Kind::Up: target_->touchUp(event.point); break;
+            case ScriptEvent::Kind::Back: target_->back(); break;
+            case ScriptEvent::Kind::Background: target_->background(); break;
+            case ScriptEvent::Kind::Foreground: target_->foreground(); break;
+            case ScriptEvent::Kind::Shot: target_->screenshot(event.file); break;
+            case ScriptEvent::Kind::Quit: return false;
+        }
+        return true;
+    }
+
+    static GameScene* runInProgress() {
+        GameScene* scene = GameScene::sharedGameScene();
+        return scene && scene->getIsGameStart() && !scene->getIsGameOver() ? scene : nullptr;
+    }
+
+    void traceScene(unsigned frame) {
+        engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+        if (auto* fade = dynamic_cast<engine::TransitionFade*>(running)) running = fade->getInScene();
+        if (!running || running == lastScene_) return;
+        lastScene_ = running;
+        trace_.writeScene(frame, TraceWriter::sceneName(running));
+    }
+
+    // A run is traced from the frame it starts through the frame it ends on.
+    void traceFrame(unsigned frame) {
+        traceScene(frame);
+        GameScene* scene = GameScene::sharedGameScene();
+        if (!scene || !scene->getIsGameStart() || !(wasRunning_ || !scene->getIsGameOver())) return;
+        GameLayer* layer = scene->getGameLayer();
+        GameMapLayer* stage = layer ? layer->getGameMapLayer() : nullptr;
+        GamePlayer* player = stage ? stage->getPlayer() : nullptr;
+        if (!player) return;
+        trace_.writeRunFrame(frame, player->getStatus(), player->getPosition(), scene->getScore());
+    }
+
+    std::vector<ScriptEvent> script_;
+    TraceWriter& trace_;
+    DesktopHost& host_;
+    long frameLimit_;  // -1: the headless default; -2: unlimited (a window without --frames)
+    InputTarget* target_ = nullptr;
+    size_t next_ = 0;
+    unsigned frame_ = 0;
+    bool wasRunning_ = false;
+    const engine::Scene* lastScene_ = nullptr;
+};
+
+int runHeadless(const ProgramOptions& options, GameApplication& app, FrameDriver& driver) {
+    engine::HeadlessOptions headless;
+    headless.frameSize = options.frameSize.width > 0 ? options.frameSize
+                                                     : engine::Size(HEADLESS_FRAME_WIDTH, HEADLESS_FRAME_HEIGHT);
+    headless.drawing = engine::HeadlessDrawing::Offscreen;
+    headless.audio = true;
+    engine::HeadlessPlatform platform(app, headless);
+    HeadlessTarget target(platform);
+    driver.setTarget(&target);
+    if (!platform.launch()) return EXIT_START_FAILED;
+    driver.traceLaunch();
+    while (driver.beginFrame()) {
+        platform.stepFrame();
+        if (!driver.endFrame()) break;
+    }
+    return EXIT_OK;
+}
+
+int runWindow(const ProgramOptions& options, GameApplication& app, FrameDriver& driver, DesktopHost& host) {
+    WindowTarget target(app);
+    driver.setTarget(&target);
+    if (options.frames < 0) driver.setUnlimited();
+    host.setClipboardEnabled(true);
+    engine::WindowOptions window;
+    window.frameSize = options.frameSize;
+    bool launched = false;
+    window.beforeFrame = [&]() {
+        if (!launched) {
+            launched = true;
+            driver.traceLaunch();
+        } else if (!driver.endFrame()) {
+            return false;
+        }
+        return driver.beginFrame();
+    };
+    return engine::runWindowLoop(app, window);
+}
+
+}  // namespace
+
+int runVornackProgram(int argc, const char* const* argv, const std::string& builtinAssetRoot) {
+    ProgramOptions options;
+    std::string error;
+    if (!ProgramOptions::parse(argc, argv, options, error)) return fail(error);
+    if (options.help) {
+        std::fputs(ProgramOptions::usage(), stdout);
+        return EXIT_OK;
+    }
+
+    std::error_code ec;
+    if (!options.assetRoot.empty() && !fs::is_directory(options.assetRoot, ec))
+        return fail("--assets: \"" + options.assetRoot + "\" is not a folder");
+    std::vector<std::string> roots;
+    if (!options.assetRoot.empty()) roots.push_back(options.assetRoot);
+    roots.push_back(builtinAssetRoot);
+    engine::FileUtils::getInstance()->setAssetRoots(roots);
+
+    if (!options.dataFolder.empty()) {
+        fs::create_directories(options.dataFolder, ec);
+        if (!fs::is_directory(options.dataFolder, ec))
+            return fail("--data: \"" + options.dataFolder + "\" is not a folder and cannot be made");
+        engine::FileUtils::getInstance()->setWritablePath(options.dataFolder);
+    }
+
+    std::vector<ScriptEvent> script;
+    if (!options.scriptPath.empty()) {
+        ScriptError scriptError;
+        if (!ScriptParser::load(options.scriptPath, script, scriptError))
+            return fail(options.scriptPath + ":" + std::to_string(scriptError.line) + ": " + scriptError.reason);
+    }
+
+    TraceWriter trace;
+    if (!options.tracePath.empty() && !trace.open(options.tracePath))
+        return fail("--trace: cannot create \"" + options.tracePath + "\"");
+
+    FrameDriver* driverForHost = nullptr;
+    DesktopHost host([&driverForHost]() { return driverForHost ? driverForHost->currentFrame() : 0u; });
+    if (!options.hostLogPath.empty() && !host.openLog(options.hostLogPath))
+        return fail("--host-log: cannot create \"" + options.hostLogPath + "\"");
+    FrameDriver driver(std::move(script), trace, host, options.frames);
+    driverForHost = &driver;
+
+    if (options.hasSeed) RandomSource::setSeed(options.seed);
+    GameApplication::setStartStage(options.stage);
+
+    HostInterface* previousHost = setHost(&host);
+    engine::Director::getInstance()->getEventDispatcher()->setCustomEventObserver(
+        [&](const engine::EventCustom& event) {
+            if (trace.isOpen()) trace.writeEvent(driver.currentFrame(), event);
+        });
+
+    initGameLibrary();
+    const bool headless = options.headless || !engine::isDisplayAvailable();
+    int status = headless ? runHeadless(options, *getGameApplication(), driver)
+                          : runWindow(options, *getGameApplication(), driver, host);
+
+    // The platform has ended the director (and the scenes with it) by now.
+    SoundManager::destroyInstance();
+    engine::UserDefault::destroyInstance();
+    shutdownGameLibrary();
+    setHost(previousHost);
+    return status;
+}

@@ -1,0 +1,124 @@
+// The end of a run: the game-over distance, the best three scores, the leaderboard report and
+// the way out to the result screen.
+#include <engine/Actions.h>
+#include <engine/Director.h>
+#include <engine/Label.h>
+#include <engine/Log.h>
+#include <engine/Scene.h>
+#include <engine/UserDefault.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "app/FontFiles.h"
+#include "app/platform_bridge.h"
+#include "play/GameScene.h"
+#include "play/InputLayer.h"
+#include "screens/ClearLayer.h"
+#include "services/PrivateUserDefault.h"
+#include "services/SoundManager.h"
+
+namespace {
+
+constexpr float RESULT_FADE = 0.3f;
+constexpr float GAME_OVER_LABEL_RISE = 50.0f;
+
+}  // namespace
+
+void GameScene::gameEnd(bool isClear) {
+    // A run ends once: a second "gameEnd" of the same frame, or one after leaving, is ignored.
+    if (isGameOver) return;
+    isGameOver = true;
+    setPauseButtonEnabled(false);
+    SoundManager::getInstance()->stopBackgroundMusic();
+
+    if (!isClear) showGameOverDistance();
+
+    engine::Action* later = engine::Sequence::create({
+        engine::DelayTime::create(isClear ? CLEAR_DELAY : LOST_DELAY),
+        engine::CallFunc::create([this, isClear]() { gameClear(isClear); }),
+    });
+    if (later)
+        runAction(later);
+    else
+        gameClear(isClear);
+}
+
+void GameScene::showGameOverDistance() {
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld %s", static_cast<long long>(score / 100), "s");
+    engine::Label* label =
+        engine::Label::createWithBMFont(fontFiles[2], text, engine::TextHAlignment::Left, 0, engine::Vec2(0, 0));
+    if (!label) return;
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    const engine::Size visible = director->getVisibleSize();
+    label->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f + GAME_OVER_LABEL_RISE);
+    addChild(label, TAG_GAME_OVER_LABEL, TAG_GAME_OVER_LABEL);
+    label->setScale(0.2f);
+    label->setOpacity(0);
+    label->runAction(engine::Sequence::create({
+        engine::DelayTime::create(1.5f),
+        engine::Spawn::create({
+            engine::FadeIn::create(0.1f),
+            engine::EaseBackIn::create(engine::ScaleTo::create(0.3f, 1.5f)),
+        }),
+        engine::EaseBackIn::create(engine::ScaleTo::create(0.2f, 1.0f)),
+    }));
+}
+
+void GameScene::gameClear(bool isClear) {
+    SoundManager::getInstance()->stopAllSound();
+    isGameOver = true;
+    setPauseButtonEnabled(false);
+    setInputEnabled(false);
+
+    rankingReportScore(static_cast<long long>(score / 100), stageNumber);
+    insertBestScore(gameMode, stageNumber, score);
+
+    engine::Scene* result = ClearLayer::sceneWithResult(gameMode, score, stageNumber, isClear);
+    engine::Scene* fade = result ? engine::TransitionFade::create(RESULT_FADE, result) : nullptr;
+    if (!fade) {
+        ENGINE_LOG_ERROR("PLAY", "stage %d: the result screen could not be made", stageNumber);
+        return;
+    }
+    engine::Director::getInstance()->replaceScene(fade);
+}
+
+int64_t GameScene::getBestPoint(GameMode mode, int stage, int rank) {
+    switch (mode) {
+        case GAME_MODE_PREMIUM: return PrivateUserDefault::getPremiumStageBestScore(stage, rank);
+        case GAME_MODE_NORMAL: return PrivateUserDefault::getNormalStageBestScore(stage, rank);
+    }
+    return 0;
+}
+
+void GameScene::setBestPoint(GameMode mode, int stage, int rank, int64_t value) {
+    switch (mode) {
+        case GAME_MODE_PREMIUM: PrivateUserDefault::setPremiumStageBestScore(stage, rank, value); return;
+        case GAME_MODE_NORMAL: PrivateUserDefault::setNormalStageBestScore(stage, rank, value); return;
+    }
+}
+
+int GameScene::insertBestScore(GameMode mode, int stage, int64_t value) {
+    if (mode != GAME_MODE_NORMAL && mode != GAME_MODE_PREMIUM) return 0;
+    int64_t best[BEST_SCORE_RANKS + 1] = {};
+    for (int rank = 1; rank <= BEST_SCORE_RANKS; ++rank) best[rank] = getBestPoint(mode, stage, rank);
+
+    int taken = 0;
+    for (int rank = 1; rank <= BEST_SCORE_RANKS && taken == 0; ++rank) {
+        // An equal score goes below the stored one.
+        if (value > best[rank]) taken = rank;
+    }
+    if (taken == 0) return 0;
+
+    // Every setter flushes; inside the group those flushes wait for endGroup, which commits the
+    // whole shift at once. A process killed in between keeps the old list.
+    PrivateUserDefault::beginGroup();
+    setBestPoint(mode, stage, taken, value);
+    for (int rank = taken + 1; rank <= BEST_SCORE_RANKS; ++rank) setBestPoint(mode, stage, rank, best[rank - 1]);
+    engine::UserDefault::getInstance()->flush();
+    if (!PrivateUserDefault::endGroup())
+        ENGINE_LOG_ERROR("PLAY", "stage %d: the best scores could not be saved", stage);
+    return taken;
+}

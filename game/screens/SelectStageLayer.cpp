@@ -1,0 +1,186 @@
+#include "screens/SelectStageLayer.h"
+
+#include "app/FontFiles.h"
+#include "app/platform_bridge.h"
+#include "play/GameScene.h"
+#include "play/PauseLayer.h"
+#include "screens/TitleLayer.h"
+#include "services/PrivateUserDefault.h"
+#include "services/SoundManager.h"
+#include "ui/GameViewHelper.h"
+
+#include <engine/Director.h>
+#include <engine/EventDispatcher.h>
+#include <engine/Label.h>
+#include <engine/Menu.h>
+#include <engine/MenuItem.h>
+#include <engine/Scene.h>
+#include <engine/Sprite.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using engine::Vec2;
+
+constexpr engine::Color3B SELECTED_GREY(166, 166, 166);
+constexpr float STAGE_SPACING = 10.0f;
+constexpr float BEST_LABEL_SIZE = 20.0f;
+constexpr float BEST_LABEL_INSET = 7.5f;
+constexpr int BEST_LABEL_OUTLINE = 2;
+constexpr const char* STAGE_FRAMES[] = {"main_select_easy.png", "main_select_normal.png", "main_select_hard.png"};
+constexpr const char* LOCK_FRAME = "main_select_lock.png";
+constexpr const char* BACK_FRAME = "main_select_titleback.png";
+
+// A sprite of the frame, tinted; null when the frame is missing.
+engine::Sprite* tintedSprite(const char* frame, const engine::Color3B& color) {
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
+    if (sprite) sprite->setColor(color);
+    return sprite;
+}
+
+// The best percentage in the bottom-right corner of a stage button's image, in its colour.
+void addBestLabel(engine::Sprite* image, const char* text) {
+    if (!image) return;
+    engine::Label* label =
+        engine::Label::createWithTTF(text, fontFiles[3], BEST_LABEL_SIZE, engine::Size(0, 0), engine::TextHAlignment::Left);
+    if (!label) return;
+    label->setColor(image->getColor());
+    label->enableOutline(engine::Color4B::BLACK, BEST_LABEL_OUTLINE);
+    label->setAnchorPoint(Vec2(1.0f, 0.0f));
+    label->setPosition(image->getContentSize().width - BEST_LABEL_INSET, BEST_LABEL_INSET);
+    image->addChild(label);
+}
+
+}  // namespace
+
+SelectStageLayer* SelectStageLayer::create() {
+    auto* object = new SelectStageLayer();
+    if (object->init()) {
+        object->autorelease();
+        return object;
+    }
+    delete object;
+    return nullptr;
+}
+
+engine::Scene* SelectStageLayer::scene() {
+    SelectStageLayer* layer = create();
+    if (!layer) return nullptr;
+    engine::Scene* scene = engine::Scene::create();
+    if (scene) scene->addChild(layer);
+    return scene;
+}
+
+bool SelectStageLayer::init() {
+    if (!engine::Layer::init()) return false;
+    gameMode = GAME_MODE_NORMAL;
+
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const float W = win.width;
+    const float H = win.height;
+    const Vec2 bgScale = GameViewHelper::getBGScaleRate();
+    const float m = std::min(bgScale.x, bgScale.y);
+
+    if (engine::Sprite* back = engine::Sprite::createWithSpriteFrameName("main_select_back.png")) {
+        back->setScaleX(bgScale.x);
+        back->setScaleY(bgScale.y);
+        back->setPosition(W / 2, H / 2);
+        addChild(back, TAG_BACKGROUND, TAG_BACKGROUND);
+    }
+    if (engine::Sprite* heading = engine::Sprite::createWithSpriteFrameName("main_select_title.png")) {
+        heading->setScale(m);
+        // Devices taller than 1136:640 keep the heading clear of the status bar.
+        const float margin = GameViewHelper::getPortraitDeviceScale() > 1.05f ? 40.0f : 10.0f;
+        heading->setPosition(W / 2, H - heading->getBoundingBox().size.height / 2 - margin);
+        addChild(heading, TAG_HEADING, TAG_HEADING);
+    }
+
+    std::vector<engine::MenuItem*> stages;
+    for (int stage = 1; stage <= 3; ++stage) {
+        const char* frame = STAGE_FRAMES[stage - 1];
+        engine::Sprite* normal = engine::Sprite::createWithSpriteFrameName(frame);
+        engine::Sprite* selected = tintedSprite(frame, SELECTED_GREY);
+        engine::Sprite* disabled = engine::Sprite::createWithSpriteFrameName(LOCK_FRAME);
+        const int32_t best = static_cast<int32_t>(PrivateUserDefault::getNormalStageBestScore(stage, 1));
+        if (best >= 1) {
+            char text[24];
+            std::snprintf(text, sizeof text, "%d%s", best / 100, "%");
+            addBestLabel(normal, text);
+            addBestLabel(selected, text);
+            addBestLabel(disabled, text);
+        }
+        engine::MenuItemSprite* item = engine::MenuItemSprite::create(
+            normal, selected, disabled, [this](engine::Ref* sender) { gameStart(sender); });
+        if (!item) continue;
+        item->setScale(m);
+        item->setTag(STAGE_ITEM_TAG_BASE + stage);
+        stages.push_back(item);
+    }
+    if (engine::Menu* stageMenu = engine::Menu::createWithArray(stages)) {
+        stageMenu->alignItemsVerticallyWithPadding(STAGE_SPACING);
+        stageMenu->setPosition(W / 2, H / 2 + 10);
+        addChild(stageMenu, TAG_STAGE_MENU, TAG_STAGE_MENU);
+    }
+
+    engine::MenuItemSprite* backItem = engine::MenuItemSprite::create(
+        engine::Sprite::createWithSpriteFrameName(BACK_FRAME), tintedSprite(BACK_FRAME, SELECTED_GREY),
+        engine::Sprite::createWithSpriteFrameName(BACK_FRAME), [this](engine::Ref* sender) { tapTitle(sender); });
+    if (backItem) {
+        backItem->setScale(m);
+        backItem->setTag(TAG_BACK_ITEM);
+        if (engine::Menu* backMenu = engine::Menu::create(backItem)) {
+            backMenu->setPosition(W / 2, 75 * m + backItem->getBoundingBox().size.height / 2);
+            addChild(backMenu, TAG_BACK_MENU, TAG_BACK_MENU);
+        }
+    }
+    return true;
+}
+
+void SelectStageLayer::onEnter() {
+    engine::Layer::onEnter();
+    onSceneEnter(SCREEN_STAGE_SELECT);
+}
+
+void SelectStageLayer::gameStart(engine::Ref* sender) {
+    auto* item = dynamic_cast<engine::Node*>(sender);
+    if (!item) return;
+    const int tag = item->getTag();
+    if (tag < STAGE_ITEM_TAG_BASE + 1 || tag > STAGE_ITEM_TAG_BASE + 4) return;
+    stageNumber = tag - STAGE_ITEM_TAG_BASE;
+    openLoading();
+}
+
+void SelectStageLayer::gameStartWithModeAndStageNumber(GameMode mode, int stage) {
+    gameMode = mode;
+    stageNumber = stage;
+    openLoading();
+}
+
+void SelectStageLayer::openLoading() {
+    PauseLayer* loading = PauseLayer::create(this, true);
+    if (!loading) {
+        playTouched();
+        return;
+    }
+    onSceneEnter(SCREEN_OVERLAY);
+    addChild(loading, Z_LOADING);
+}
+
+void SelectStageLayer::playTouched() {
+    engine::Director* director = engine::Director::getInstance();
+    // The play scene registers its own listeners when it is built, after this.
+    director->getEventDispatcher()->removeAllEventListeners();
+    SoundManager* sound = SoundManager::getInstance();
+    sound->stopBackgroundMusic();
+    sound->playSound(BUTTON_SOUND);
+    if (engine::Scene* next = GameScene::sceneWithGameMode(getGameMode(), getStageNumber()))
+        director->replaceScene(engine::TransitionFade::create(0.8f, next));
+}
+
+void SelectStageLayer::tapTitle(engine::Ref*) {
+    SoundManager::getInstance()->playSound(BUTTON_SOUND);
+    if (engine::Scene* next = TitleLayer::scene())
+        engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.8f, next));
+}

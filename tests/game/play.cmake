@@ -1,0 +1,6 @@
+# The play scene: game scene, game layer and touch input, pause and loading overlay, screen
+# metrics and image buttons, and the saved best scores.
+vornack_add_test(play_tests
+  ${CMAKE_CURRENT_LIST_DIR}/play/PlayWorld.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/play/smoke_test.cpp
+)
