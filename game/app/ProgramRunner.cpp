@@ -130,7 +130,8 @@ public:
             if (!deliver(event)) return false;
             if (host_.isQuitRequested()) return false;
         }
-        wasRunning_ = runInProgress() != nullptr;
+        GameScene* scene = GameScene::sharedGameScene();
+        wasOver_ = scene && scene->getIsGameOver();
         return !host_.isQuitRequested();
     }
 
@@ -164,11 +165,6 @@ private:
         return true;
     }
 
-    static GameScene* runInProgress() {
-        GameScene* scene = GameScene::sharedGameScene();
-        return scene && scene->getIsGameStart() && !scene->getIsGameOver() ? scene : nullptr;
-    }
-
     void traceScene(unsigned frame) {
         engine::Scene* running = engine::Director::getInstance()->getRunningScene();
         if (auto* fade = dynamic_cast<engine::TransitionFade*>(running)) running = fade->getInScene();
@@ -181,7 +177,7 @@ private:
     void traceFrame(unsigned frame) {
         traceScene(frame);
         GameScene* scene = GameScene::sharedGameScene();
-        if (!scene || !scene->getIsGameStart() || !(wasRunning_ || !scene->getIsGameOver())) return;
+        if (!scene || !scene->getIsGameStart() || wasOver_) return;
         GameLayer* layer = scene->getGameLayer();
         GameMapLayer* stage = layer ? layer->getGameMapLayer() : nullptr;
         GamePlayer* player = stage ? stage->getPlayer() : nullptr;
@@ -196,7 +192,7 @@ private:
     InputTarget* target_ = nullptr;
     size_t next_ = 0;
     unsigned frame_ = 0;
-    bool wasRunning_ = false;
+    bool wasOver_ = false;  // the play scene's run had ended before the frame began
     const engine::Scene* lastScene_ = nullptr;
 };
 

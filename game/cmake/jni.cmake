@@ -38,7 +38,6 @@ if(VORNACK_JNI)
   # libvornack_jni.so: the whole game, loaded by System.load / System.loadLibrary("vornack_jni").
   add_library(vornack_jni MODULE
     jni/LibraryEntry.cpp
-    jni/HeadlessEntry.cpp
   )
   target_link_libraries(vornack_jni PRIVATE vornack_jni_host)
   target_compile_options(vornack_jni PRIVATE ${VORNACK_WARNINGS})

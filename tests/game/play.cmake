@@ -2,5 +2,9 @@
 # metrics and image buttons, and the saved best scores.
 vornack_add_test(play_tests
   ${CMAKE_CURRENT_LIST_DIR}/play/PlayWorld.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/play/smoke_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/play/input_layer_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/play/game_scene_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/play/pause_layer_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/play/menu_item_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/play/screen_metrics_test.cpp
 )

@@ -7,9 +7,9 @@
 
 namespace engine {
 
-// A name is looked up in each search folder in order under each asset root (roots in order:
-// an extra root given on the command line first, then the built-in one), then at the roots
-// themselves. A path from the root ("fonts/x.ttf") works the same way. Names that are absolute
+// A name is looked up root by root (roots in order: an extra root given on the command line
+// first, then the built-in one): in each search folder of the root in order, then at the root
+// itself. A path from the root ("fonts/x.ttf") works the same way. Names that are absolute
 // or climb out of a root with ".." are refused with an error and never opened.
 class FileUtils {
 public:

@@ -168,7 +168,9 @@ bool BMFont::parse(const std::string& text, BMFont& out, std::string* error, std
             reason = "glyph " + std::to_string(id) + " has a negative size";
         } else if (!inRange(page, 0, pageCount - 1)) {
             reason = "glyph " + std::to_string(id) + " names page " + std::to_string(page);
-        } else if (x < 0 || y < 0 || x + width > out.scaleW_ || y + height > out.scaleH_) {
+        } else if (x < 0 || y < 0 || width > out.scaleW_ || height > out.scaleH_ || x > out.scaleW_ - width ||
+                   y > out.scaleH_ - height) {
+            // Compared without adding: the figures may be pinned at the limits of long long.
             reason = "glyph " + std::to_string(id) + " lies outside its page";
         }
         if (!reason.empty()) {

@@ -127,13 +127,13 @@ std::string FileUtils::fullPathForFilename(const std::string& name, bool quiet) 
         if (!quiet) ENGINE_LOG_ERROR("FILE", "%s: %s", name.c_str(), reason);
         return "";
     }
+    // A root is searched whole (its folders, then its own top level) before the next one, so a
+    // folder given on the command line holding just "map1_1.tmx" replaces the built-in map.
     for (const std::string& root : roots_) {
         for (const std::string& folder : searchPaths_) {
             std::string candidate = (fs::path(root) / folder / name).lexically_normal().string();
             if (isRegularFile(candidate)) return candidate;
         }
-    }
-    for (const std::string& root : roots_) {
         std::string candidate = (fs::path(root) / name).lexically_normal().string();
         if (isRegularFile(candidate)) return candidate;
     }

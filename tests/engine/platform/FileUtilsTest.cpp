@@ -76,7 +76,7 @@ TEST_F(FileUtilsTest, FindsNamesInRootAndFolderOrder) {
         {"map1_1.tmx", "map"},                    // a nested search folder
         {"images/stage/map1_1.tmx", "map"},       // ... and its path from the root
         {"readme.txt", "builtin root"},           // the roots themselves
-        {"at_root.txt", "builtin folder"},        // every folder before any root
+        {"at_root.txt", "extra root"},            // a whole root before the next one
         {"./images/./both.png", "extra images"},  // harmless "." steps
     };
     LogCapture log;

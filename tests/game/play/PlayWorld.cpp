@@ -35,7 +35,7 @@ testsupport::StageMap groundSection() {
 }
 
 void writeStage(const std::string& folder, int stage, testsupport::StageMap first) {
-    first.trigger("Player", 56, 104, 16, 16);
+    first.trigger("Player", 56, 152, 16, 16);
     testsupport::StageMap second = groundSection();
     second.trigger("Goal", 400, 96, 16, 16);
     const std::string prefix = "map" + std::to_string(stage) + "_";

@@ -1,0 +1,40 @@
+# The JVM test of the native bridge: javac compiles the host classes and the test's own Java into
+# the build folder, then child JVMs with -Xcheck:jni load the real libraries. The probe library is
+# the JNI host with a few natives of its own that call every bridge function.
+if(TARGET vornack_jni)
+  add_library(vornack_jni_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/jni/BridgeProbe.cpp)
+  target_link_libraries(vornack_jni_probe PRIVATE vornack_jni_host)
+  target_compile_options(vornack_jni_probe PRIVATE ${VORNACK_WARNINGS})
+  target_link_options(vornack_jni_probe PRIVATE "LINKER:--no-undefined")
+
+  set(VORNACK_JAVA_SOURCES
+    ${PROJECT_SOURCE_DIR}/host/java/com/vornack/game/HostServices.java
+    ${PROJECT_SOURCE_DIR}/host/java/com/vornack/game/VornackHost.java
+    ${PROJECT_SOURCE_DIR}/host/java/com/vornack/jvm/CallRecorder.java
+    ${PROJECT_SOURCE_DIR}/host/java/com/vornack/jvm/HeadlessGame.java
+    ${PROJECT_SOURCE_DIR}/host/java/com/vornack/jvm/JvmHost.java
+    ${CMAKE_CURRENT_LIST_DIR}/jni/java/com/vornack/check/BridgeProbe.java
+    ${CMAKE_CURRENT_LIST_DIR}/jni/java/com/vornack/check/Json.java
+    ${CMAKE_CURRENT_LIST_DIR}/jni/java/com/vornack/check/JvmHostCheck.java
+    ${CMAKE_CURRENT_LIST_DIR}/jni/java/com/vornack/check/PartialHost.java
+  )
+  set(VORNACK_JAVA_CLASSES "${CMAKE_BINARY_DIR}/jni/classes")
+  set(VORNACK_JNI_WORK "${CMAKE_BINARY_DIR}/jni/work")
+
+  add_test(NAME jni_compile_java
+    COMMAND "${VORNACK_JDK_HOME}/bin/javac" -encoding UTF-8 -Xlint:all -Werror --release 11
+            -d "${VORNACK_JAVA_CLASSES}" ${VORNACK_JAVA_SOURCES})
+  set_tests_properties(jni_compile_java PROPERTIES FIXTURES_SETUP vornack_java_classes)
+
+  function(vornack_add_jvm_test name scenario)
+    add_test(NAME ${name}
+      COMMAND "${VORNACK_JDK_HOME}/bin/java" -cp "${VORNACK_JAVA_CLASSES}" com.vornack.check.JvmHostCheck ${scenario}
+              --classes "${VORNACK_JAVA_CLASSES}" --work "${VORNACK_JNI_WORK}/${scenario}"
+              --library $<TARGET_FILE:vornack_jni> --probe-library $<TARGET_FILE:vornack_jni_probe>
+              --assets "${PROJECT_SOURCE_DIR}/tests/fixtures/jni"
+              ${ARGN})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED vornack_java_classes TIMEOUT 600)
+  endfunction()
+
+  vornack_add_jvm_test(jni_bridge_calls bridge)
+endif()

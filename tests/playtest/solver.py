@@ -1,0 +1,191 @@
+#!/usr/bin/python3
+"""An automatic player: searches tap timings that clear a stage of the real game.
+
+It drives the `vornack` program headless (--stage N --script --trace) and reads the trace. The
+search is greedy over the course with backtracking: run the current taps until the run is lost at
+frame D; try one more tap (or, in jet mode, one more hold of the screen) at every frame of a window
+before D, each from the start of the run, and keep the one that lives longest, preferring the
+middle of the widest run of frames that pass. When nothing in the window passes, the last choice
+is undone and its next best alternative taken. Runs are deterministic, so the result is too.
+
+For every obstacle it notes the frames at which the new tap passes; the narrowest of these
+(fewest passing frames) is the stage's hardest point. The found script is written in the program's
+script format and the figures are printed as one JSON line.
+
+  solver.py --vornack BUILD/vornack --stage 1 --out tests/playtest/stage1.script
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+START_FRAME = 30        # the tap that starts the run
+TAP_X, TAP_Y = 160, 200  # anywhere on the course, away from the pause button
+LOOKBACK = 75           # frames before a loss in which a new input is tried
+HORIZON = 100           # frames a candidate must live beyond the loss to count as passing it
+MIN_GAP = 2             # frames between two inputs (a tap lasts one frame)
+HOLDS = (3, 6, 10, 16, 24, 34)  # hold lengths tried in jet mode, frames
+FRAME_SIZE = "160x284"  # the default frame's shape at a quarter of its pixels: same course, cheaper drawing
+
+
+class Game:
+    def __init__(self, vornack, stage, workdir):
+        self.vornack, self.stage, self.workdir = vornack, stage, workdir
+        self.runs = 0
+
+    def run(self, inputs, limit):
+        """Plays the inputs; returns (outcome, last frame, {frame: (status, x, y)}), outcome being
+        "clear", "lost" or "alive" (the frame limit came first)."""
+        fd, script = tempfile.mkstemp(suffix=".script", dir=self.workdir)
+        os.close(fd)
+        trace = script[:-len(".script")] + ".jsonl"
+        with open(script, "w") as f:
+            f.write(script_text(inputs))
+        subprocess.run([self.vornack, "--headless", "--stage", str(self.stage), "--script", script,
+                        "--trace", trace, "--frames", str(limit), "--frame", FRAME_SIZE, "--seed", "1",
+                        "--data", os.path.join(self.workdir, "data")],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        frames, outcome, last = {}, "alive", limit
+        with open(trace) as f:
+            for line in f:
+                row = json.loads(line)
+                if "status" in row:
+                    frames[row["frame"]] = (row["status"], row["x"], row["y"])
+                elif row.get("event") == "gameEnd":
+                    outcome = "clear" if row.get("value") else "lost"
+                    last = row["frame"]
+                    break
+        os.remove(script)
+        os.remove(trace)
+        return outcome, last, frames
+
+
+def script_text(inputs):
+    lines = ["%d tap %d %d" % (START_FRAME, TAP_X, TAP_Y)]
+    for (down, up) in sorted(inputs):
+        if up == down + 1:
+            lines.append("%d tap %d %d" % (down, TAP_X, TAP_Y))
+        else:
+            lines.append("%d down %d %d" % (down, TAP_X, TAP_Y))
+            lines.append("%d up %d %d" % (up, TAP_X, TAP_Y))
+    return "\n".join(lines) + "\n"
+
+
+def windows(frames):
+    """Contiguous runs of frames, as (first, last) pairs."""
+    out = []
+    for f in sorted(frames):
+        if out and f == out[-1][1] + 1:
+            out[-1][1] = f
+        else:
+            out.append([f, f])
+    return [tuple(w) for w in out]
+
+
+def candidates(inputs, loss, status_at):
+    """New inputs to try before a loss: taps, or holds where the player is in jet mode."""
+    last_up = max((up for (_, up) in inputs), default=START_FRAME + 1)
+    first = max(last_up + MIN_GAP, loss - LOOKBACK)
+    out = []
+    for t in range(first, loss):
+        if status_at(t) == "Jet":
+            out += [(t, t + h) for h in HOLDS if t + h <= loss + HORIZON]
+        else:
+            out.append((t, t + 1))
+    return out
+
+
+def choose(results):
+    """The candidate to keep from {input: frame reached}, best first: later losses first, and among
+    the passing ones the middle of the widest window of passing start frames."""
+    best = max(results.values())
+    passing = sorted(c for c, reached in results.items() if reached >= best)
+    by_start = {}
+    for c in passing:
+        by_start.setdefault(c[0], []).append(c)
+    wins = sorted(windows(by_start), key=lambda w: w[1] - w[0], reverse=True)
+    order = []
+    for (a, b) in wins:
+        mid = (a + b) // 2
+        for t in sorted(range(a, b + 1), key=lambda t: abs(t - mid)):
+            order += sorted(by_start[t], key=lambda c: c[1] - c[0])
+    rest = sorted((c for c in results if c not in passing), key=lambda c: -results[c])
+    return order + rest
+
+
+def solve(game, pool, max_runs):
+    inputs = []
+    stack = []        # (inputs before the choice, remaining alternatives, loss frame, passing frames)
+    points = {}       # loss frame -> passing start frames of the input that got past it
+    outcome, loss, frames = game.run(inputs, 100000)
+    while outcome != "clear":
+        if game.runs > max_runs:
+            raise SystemExit("no clearing run within %d runs (last loss at frame %d)" % (max_runs, loss))
+        status_at = lambda t, fr=frames: fr.get(t, ("Run",))[0]
+        cands = candidates(inputs, loss, status_at)
+        futures = {c: pool.submit(game.run, inputs + [c], loss + HORIZON) for c in cands}
+        results = {}
+        for c, fut in futures.items():
+            o, last, _ = fut.result()
+            results[c] = (loss + HORIZON + 1) if o in ("clear", "alive") else last
+        game.runs += len(cands)
+        passing_starts = sorted({c[0] for c, r in results.items() if r > loss + HORIZON})
+        order = [c for c in choose(results) if results[c] > loss] if results else []
+        if order:
+            stack.append((list(inputs), order[1:], loss, passing_starts))
+            inputs = inputs + [order[0]]
+            points[loss] = passing_starts
+        else:
+            # Nothing passes here: take the next alternative of an earlier choice.
+            while stack and not stack[-1][1]:
+                stack.pop()
+            if not stack:
+                raise SystemExit("stuck at frame %d with no alternative left" % loss)
+            before, rest, old_loss, starts = stack[-1]
+            stack[-1] = (before, rest[1:], old_loss, starts)
+            inputs = before + [rest[0]]
+        outcome, loss, frames = game.run(inputs, 100000)
+        print("runs %5d  inputs %3d  %s at frame %d" % (game.runs, len(inputs), outcome, loss), file=sys.stderr)
+    return inputs, loss, points
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--vornack", required=True)
+    parser.add_argument("--stage", type=int, required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) - 1))
+    parser.add_argument("--max-runs", type=int, default=60000)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as work, \
+            concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        game = Game(os.path.abspath(args.vornack), args.stage, work)
+        inputs, end_frame, points = solve(game, pool, args.max_runs)
+        _, _, frames = game.run(inputs, 100000)
+    start = min(frames) if frames else START_FRAME
+    # The frames at which the clock did not run (pick-up smoke) count too: they are part of a run.
+    hardest = min(points.items(), key=lambda kv: (len(kv[1]), kv[0])) if points else (0, [])
+    report = {
+        "stage": args.stage,
+        "runFrames": end_frame - start,
+        "runSeconds": round((end_frame - start) / 60.0, 2),
+        "inputs": len(inputs),
+        "obstacles": len(points),
+        "hardestFrame": hardest[0],
+        "hardestPassingFrames": len(hardest[1]),
+        "hardestWindows": windows(hardest[1]),
+        "runs": game.runs,
+    }
+    header = ("# Clears stage %d: found by tests/playtest/solver.py (scripts/playtest.sh); the run starts\n"
+              "# at the first tap and ends cleared at frame %d.\n" % (args.stage, end_frame))
+    with open(args.out, "w") as f:
+        f.write(header + script_text(inputs))
+    print(json.dumps(report))
+
+
+if __name__ == "__main__":
+    main()
