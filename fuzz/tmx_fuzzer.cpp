@@ -8,6 +8,7 @@
 
 #include "FuzzSupport.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,10 +37,24 @@ void checkMapInfo(const engine::TMXMapInfo& info) {
             if (gid != 0 && !info.tilesetForGid(gid)) __builtin_trap();  // every used tile has a tileset
         }
     }
+    // Positions reach the game as floats and end in transforms and tile indices: all finite.
+    auto finite = [](float value) { return std::isfinite(value); };
+    for (const engine::TMXLayerInfo& layer : info.layers) {
+        if (!finite(layer.offset.x) || !finite(layer.offset.y)) __builtin_trap();
+    }
     for (const engine::TMXObjectGroupInfo& group : info.objectGroups) {
+        if (!finite(group.offset.x) || !finite(group.offset.y)) __builtin_trap();
         for (const engine::ValueMap& object : group.objects) {
-            for (const char* key : {"x", "y", "width", "height"}) {
-                if (engine::valueForKey(object, key).getType() != engine::Value::Type::Float) __builtin_trap();
+            for (const char* key : {"x", "y", "width", "height", "rotation"}) {
+                const engine::Value& value = engine::valueForKey(object, key);
+                if (value.getType() != engine::Value::Type::Float || !finite(value.asFloat())) __builtin_trap();
+            }
+            for (const char* key : {"polygonPoints", "polylinePoints"}) {
+                for (const engine::Value& point : engine::valueForKey(object, key).asValueVector()) {
+                    const engine::ValueMap& xy = point.asValueMap();
+                    if (!finite(engine::valueForKey(xy, "x").asFloat()) || !finite(engine::valueForKey(xy, "y").asFloat()))
+                        __builtin_trap();
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 // The stage layer: creating a stage from ten sections of 64 × 30 tiles with 40 objects each, and
 // one frame of its per-frame step (scroll, sections, pruning, the collision pass, progress) with
 // three sections on the layer and 60 enemies among them.
+#include <benchmark/benchmark.h>
 #include <engine/AudioEngine.h>
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
@@ -10,8 +11,6 @@
 #include <engine/TextureCache.h>
 #include <engine/UserDefault.h>
 #include <engine/View.h>
-
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -58,7 +57,8 @@ public:
         fs::remove_all(folder_, ignored);
     }
     void write(int stage, int section, const StageMap& map) {
-        testsupport::writeStageMap(folder_, "map" + std::to_string(stage) + "_" + std::to_string(section) + ".tmx", map);
+        testsupport::writeStageMap(folder_, "map" + std::to_string(stage) + "_" + std::to_string(section) + ".tmx",
+                                   map);
     }
 
 private:
@@ -67,7 +67,7 @@ private:
 
 // A section with a ground tile layer and 40 objects: 10 enemies (scripted and not, of several
 // frame families), 10 triggers (items and lines), 10 ground blocks, 5 deadly rectangles and 5
-// background pictures. Enemies and deadly rectangles stay above the running player.
+// background pictures. Enemies, lines and deadly rectangles stay above the running player.
 StageMap benchSection(int widthTiles, int enemies, bool withPlayer) {
     StageMap map;
     map.widthTiles = widthTiles;
@@ -86,11 +86,15 @@ StageMap benchSection(int widthTiles, int enemies, bool withPlayer) {
             map.enemy(frames[i % 4], "0", x, 320, 16, 16, {{"stringActionInfo", "2s0s0,40,10"}, {"ActionType", "4"}});
         }
     }
-    if (withPlayer) map.trigger("Player", 56, 152, 16, 16);
-    const char* triggers[] = {"JetTrigger", "KickTrigger", "DoubleJumpTrigger", "Goal", "Unknown"};
+    if (withPlayer) {
+        map.trigger("Player", 56, 152, 16, 16);
+        map.trigger("Goal", 100000, 96);  // far beyond the sections: the run never ends by itself
+    }
+    const char* triggers[] = {"JetTrigger", "KickTrigger", "DoubleJumpTrigger", "KickTrigger_Line_On", "Unknown"};
     for (int i = 0; i < 10; ++i) map.trigger(triggers[i % 5], width * (i + 0.3f) / 10, 300, 16, 16);
     for (int i = 0; i < 5; ++i) map.deadly(width * (i + 0.2f) / 5, 360, 16, 16);
-    for (int i = 0; i < 5; ++i) map.group("background").push_back({"bg_hill.png", std::to_string(i % 3), width * i / 5, 200, 64, 64, {}});
+    for (int i = 0; i < 5; ++i)
+        map.group("background").push_back({"bg_hill.png", std::to_string(i % 3), width * i / 5, 200, 64, 64, {}});
     return map;
 }
 

@@ -34,8 +34,9 @@ bool readNumberToken(const std::string& text, size_t& at, char stop, double& val
 }
 
 float toFloat(double value) {
-    // Numbers from the map may be larger than a float holds; keep them finite.
-    constexpr double LIMIT = 3.0e38;
+    // Numbers from the map are kept far beyond any course but small enough that lengths and
+    // positions built from them stay finite.
+    constexpr double LIMIT = 1.0e7;
     return static_cast<float>(std::clamp(value, -LIMIT, LIMIT));
 }
 
@@ -95,18 +96,18 @@ void GameObject::doSubAction(float) {
     Action* motion = nullptr;
     switch (actionType) {
         case BackAndForth:
-            motion = RepeatForever::create(Sequence::create({DelayTime::create(delay), MoveBy::create(duration, actionPos),
-                                                             DelayTime::create(nonNegative(actionWait2DelayTime)),
-                                                             MoveBy::create(duration, -actionPos),
-                                                             DelayTime::create(endDelay)}));
+            motion = RepeatForever::create(
+                Sequence::create({DelayTime::create(delay), MoveBy::create(duration, actionPos),
+                                  DelayTime::create(nonNegative(actionWait2DelayTime)),
+                                  MoveBy::create(duration, -actionPos), DelayTime::create(endDelay)}));
             break;
         case MoveOnce:
             motion = Sequence::create({DelayTime::create(delay), MoveBy::create(duration, actionPos)});
             break;
         case Rolling:
-            motion = RepeatForever::create(Sequence::create({DelayTime::create(delay),
-                                                             CatmullRomTo::create(duration, createRollingPointArray()),
-                                                             DelayTime::create(endDelay)}));
+            motion = RepeatForever::create(
+                Sequence::create({DelayTime::create(delay), CatmullRomTo::create(duration, createRollingPointArray()),
+                                  DelayTime::create(endDelay)}));
             break;
         case MoveLoop:
             motion = RepeatForever::create(Sequence::create(

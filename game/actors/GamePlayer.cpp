@@ -53,7 +53,8 @@ bool GamePlayer::init() {
     engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     auto listen = [&](const char* name, void (GamePlayer::*handler)(engine::EventCustom*)) {
         dispatcher->addEventListenerWithSceneGraphPriority(
-            engine::EventListenerCustom::create(name, [this, handler](engine::EventCustom* event) { (this->*handler)(event); }),
+            engine::EventListenerCustom::create(
+                name, [this, handler](engine::EventCustom* event) { (this->*handler)(event); }),
             this);
     };
     listen(GameEvents::GAME_START, &GamePlayer::onGameStart);
@@ -184,8 +185,8 @@ void GamePlayer::stepKick(float step) {
     jumpAccel = previous + k * KICK_GRAVITY;
     if (previous > 0.0f && jumpAccel <= 0.0f) {
         // The top of the kick jump shows the rest of the kick.
-        if (engine::Animate* top = AnimateCreator::createAnimate({"main_player_kick_2.png", "main_player_kick_3.png"},
-                                                                 FRAME_DELAY)) {
+        if (engine::Animate* top =
+                AnimateCreator::createAnimate({"main_player_kick_2.png", "main_player_kick_3.png"}, FRAME_DELAY)) {
             stopAllActions();
             runAction(top);
         }
@@ -281,10 +282,9 @@ void GamePlayer::doRun() {
             if (status == Run) playSound(file);
         });
     };
-    Sequence* footsteps = Sequence::create({footstep(SE_FOOT_L), DelayTime::create(FRAME_DELAY), footstep(SE_FOOT_R),
-                                            DelayTime::create(FRAME_DELAY), footstep(SE_FOOT_L),
-                                            DelayTime::create(FRAME_DELAY), footstep(SE_FOOT_R),
-                                            DelayTime::create(FRAME_DELAY)});
+    Sequence* footsteps = Sequence::create(
+        {footstep(SE_FOOT_L), DelayTime::create(FRAME_DELAY), footstep(SE_FOOT_R), DelayTime::create(FRAME_DELAY),
+         footstep(SE_FOOT_L), DelayTime::create(FRAME_DELAY), footstep(SE_FOOT_R), DelayTime::create(FRAME_DELAY)});
     Spawn* cycle = Spawn::create({animation, footsteps});
     replaceAnimation(Speed::create(RepeatForever::create(cycle), runSpeed), TAG_RUN);
 }

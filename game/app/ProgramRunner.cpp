@@ -234,9 +234,25 @@ int runWindow(const ProgramOptions& options, GameApplication& app, FrameDriver& 
     return engine::runWindowLoop(app, window);
 }
 
+// Hands each call to the desktop host (its lines, its log, the exit prompt) and then to the
+// platform host, when there is one.
+class TeeHost : public HostInterface {
+public:
+    TeeHost(HostInterface& first, HostInterface* second) : first_(first), second_(second) {}
+    void call(const HostCall& call) override {
+        first_.call(call);
+        if (second_) second_->call(call);
+    }
+
+private:
+    HostInterface& first_;
+    HostInterface* second_;
+};
+
 }  // namespace
 
-int runVornackProgram(int argc, const char* const* argv, const std::string& builtinAssetRoot) {
+int runVornackProgram(int argc, const char* const* argv, const std::string& builtinAssetRoot,
+                      HostInterface* platformHost) {
     ProgramOptions options;
     std::string error;
     if (!ProgramOptions::parse(argc, argv, options, error)) return fail(error);
@@ -281,7 +297,8 @@ int runVornackProgram(int argc, const char* const* argv, const std::string& buil
     if (options.hasSeed) RandomSource::setSeed(options.seed);
     GameApplication::setStartStage(options.stage);
 
-    HostInterface* previousHost = setHost(&host);
+    TeeHost tee(host, platformHost);
+    HostInterface* previousHost = setHost(&tee);
     engine::Director::getInstance()->getEventDispatcher()->setCustomEventObserver(
         [&](const engine::EventCustom& event) {
             if (trace.isOpen()) trace.writeEvent(driver.currentFrame(), event);

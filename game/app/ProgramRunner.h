@@ -4,7 +4,12 @@
 
 #include <string>
 
+class HostInterface;
+
 // Runs the program and returns its exit status: 0 after a normal end, 1 when the start-up
 // failed, 2 (with a one-line message on standard error) for a bad argument, script or asset
 // root. `builtinAssetRoot` is the asset folder searched after the one given with --assets.
-int runVornackProgram(int argc, const char* const* argv, const std::string& builtinAssetRoot);
+// `platformHost`, when given, receives every bridge call too, after the desktop host has
+// written it (the JVM host passes its JNI host here).
+int runVornackProgram(int argc, const char* const* argv, const std::string& builtinAssetRoot,
+                      HostInterface* platformHost = nullptr);

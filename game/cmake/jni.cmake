@@ -38,9 +38,12 @@ if(VORNACK_JNI)
   # libvornack_jni.so: the whole game, loaded by System.load / System.loadLibrary("vornack_jni").
   add_library(vornack_jni MODULE
     jni/LibraryEntry.cpp
+    jni/HeadlessEntry.cpp
   )
   target_link_libraries(vornack_jni PRIVATE vornack_jni_host)
   target_compile_options(vornack_jni PRIVATE ${VORNACK_WARNINGS})
+  # The built-in asset root of a run from the build tree, as for the vornack program.
+  target_compile_definitions(vornack_jni PRIVATE VORNACK_ASSET_DIR="${VORNACK_ASSET_DIR}")
   # A library that leaves a symbol unresolved would only fail inside the VM, at load time.
   target_link_options(vornack_jni PRIVATE "LINKER:--no-undefined")
 endif()

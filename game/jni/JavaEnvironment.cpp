@@ -71,7 +71,7 @@ JNIEnv* getEnvForCurrentThread() {
         ENGINE_LOG_ERROR("JNI", "AttachCurrentThread failed with status %d", static_cast<int>(attached));
         return nullptr;
     }
-
+    t_attachment.vm = vm;
     return env;
 }
 

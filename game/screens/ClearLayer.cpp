@@ -25,6 +25,9 @@
 
 namespace {
 
+// Screens of this class alive now (they share one sheet).
+int liveCount = 0;
+
 using engine::Vec2;
 
 constexpr engine::Color3B SELECTED_GREY(166, 166, 166);
@@ -62,9 +65,15 @@ MenuItemSpriteFrame* makeButton(const char* frame, const engine::MenuCallback& c
 
 }  // namespace
 
-ClearLayer::ClearLayer() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(SHEET); }
+ClearLayer::ClearLayer() {
+    ++liveCount;
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(SHEET);
+}
 
 ClearLayer::~ClearLayer() {
+    // A screen built while the previous one was still fading out shares its sheet: the sheet
+    // goes with the last of them.
+    if (--liveCount > 0) return;
     engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(SHEET);
     engine::TextureCache::getInstance()->removeTextureForKey(SHEET_TEXTURE);
 }

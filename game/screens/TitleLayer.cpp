@@ -24,6 +24,9 @@
 
 namespace {
 
+// Screens of this class alive now (they share one sheet).
+int liveCount = 0;
+
 using engine::Vec2;
 
 constexpr engine::Color3B SELECTED_GREY(166, 166, 166);
@@ -56,9 +59,15 @@ int32_t nowSeconds() { return static_cast<int32_t>(std::time(nullptr)); }
 
 }  // namespace
 
-TitleLayer::TitleLayer() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(SHEET); }
+TitleLayer::TitleLayer() {
+    ++liveCount;
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(SHEET);
+}
 
 TitleLayer::~TitleLayer() {
+    // A screen built while the previous one was still fading out shares its sheet: the sheet
+    // goes with the last of them.
+    if (--liveCount > 0) return;
     engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(SHEET);
     engine::TextureCache::getInstance()->removeTextureForKey(SHEET_TEXTURE);
 }

@@ -69,7 +69,8 @@ int32_t DecimalText::toInteger(const std::string& text, int32_t fallback) {
     const size_t at = skipSpaces(text, 0);
     const size_t length = numberLength(text, at, false);
     int32_t value = 0;
-    if (length == 0 || skipSpaces(text, at + length) != text.size() || !readLeadingInteger(text, value)) return fallback;
+    if (length == 0 || skipSpaces(text, at + length) != text.size() || !readLeadingInteger(text, value))
+        return fallback;
     return value;
 }
 

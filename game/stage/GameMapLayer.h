@@ -171,6 +171,11 @@ private:
     std::vector<engine::TMXTiledMap*> sectionsInPlay(const engine::Rect& box) const;
     HitTest takeItem(engine::TMXTiledMap* section, engine::Node* item, const std::string& name, GamePlayer* player);
     engine::TMXTiledMap* sectionWithTag(int tag) const;
+    // Attaches the next section behind `pre` when it is about to come into view, or retires `pre`
+    // once it has left the view (W: the visible width in world units).
+    void chainSections(engine::TMXTiledMap* pre, float W);
+    // Removes what lies far left of the view from the sections on the layer.
+    void pruneSections(float W);
     float enemyPruningFactor() const;
 
     int stageNumber = 1;

@@ -134,8 +134,8 @@ GameMapLayer::HitTest GameMapLayer::collision(GamePlayer* player) {
         const PlayerBoxes boxes = boxesIn(this, section, playerBox);
         const Rect& B = boxes.b;
         Vec2 offset;
-        for (const engine::RefPtr<engine::Node>& child : std::vector<engine::RefPtr<engine::Node>>(
-                 section->getChildren().begin(), section->getChildren().end())) {
+        for (const engine::RefPtr<engine::Node>& child :
+             std::vector<engine::RefPtr<engine::Node>>(section->getChildren().begin(), section->getChildren().end())) {
             if (child->getParent() != section) continue;
             const std::string& name = child->getName();
             // The goal sprite and the two ability pictures are never touched.
@@ -192,8 +192,8 @@ GameMapLayer::HitTest GameMapLayer::collision(GamePlayer* player) {
 
 // --- pick-ups --------------------------------------------------------------------------------
 
-GameMapLayer::HitTest GameMapLayer::takeItem(engine::TMXTiledMap* section, engine::Node* item,
-                                             const std::string& name, GamePlayer* player) {
+GameMapLayer::HitTest GameMapLayer::takeItem(engine::TMXTiledMap* section, engine::Node* item, const std::string& name,
+                                             GamePlayer* player) {
     using namespace engine;
     HitTest result = NoHit;
     const char* abilityPicture = nullptr;
@@ -240,7 +240,8 @@ GameMapLayer::HitTest GameMapLayer::takeItem(engine::TMXTiledMap* section, engin
         picture->runAction(Sequence::create({
             EaseIn::create(MoveBy::create(0.1f, Vec2(0.0f, 50.0f)), 0.3f),
             ScaleBy::create(0.2f, 1.2f),
-            Spawn::create({ScaleBy::create(0.2f, 0.8f), Sequence::create({DelayTime::create(0.1f), FadeOut::create(0.1f)})}),
+            Spawn::create(
+                {ScaleBy::create(0.2f, 0.8f), Sequence::create({DelayTime::create(0.1f), FadeOut::create(0.1f)})}),
             RemoveSelf::create(),
         }));
     }
@@ -253,8 +254,8 @@ bool GameMapLayer::addSmoke(HitTest hit) {
     Sprite* smoke = first ? Sprite::createWithSpriteFrame(first) : nullptr;
     if (!smoke) return false;
     if (GamePlayer* player = getPlayer()) smoke->setPosition(player->getPosition());
-    Animate* puff = AnimateCreator::createAnimate(
-        AnimateCreator::frameNames("main_effect_smoke_%d.png", {2, 3, 2, 3, 2}), 0.1f);
+    Animate* puff =
+        AnimateCreator::createAnimate(AnimateCreator::frameNames("main_effect_smoke_%d.png", {2, 3, 2, 3, 2}), 0.1f);
     if (!puff) return false;
     // The ability is handed out when the puff is over, and the stage moves on.
     CallFunc* giveAbility = CallFunc::create([this, hit]() {
@@ -296,8 +297,8 @@ GameMapLayer::HitTest GameMapLayer::landingTest(GamePlayer* player) {
     const Rect foot(p.getMinX(), p.getMinY() - 0.15f * p.size.height, 0.6f * p.size.width, 0.55f * p.size.height);
     for (engine::TMXTiledMap* section : sectionsInPlay(foot)) {
         const Rect footInSection(section->convertToNodeSpace(convertToWorldSpace(foot.origin)), foot.size);
-        for (const engine::RefPtr<engine::Node>& child : std::vector<engine::RefPtr<engine::Node>>(
-                 section->getChildren().begin(), section->getChildren().end())) {
+        for (const engine::RefPtr<engine::Node>& child :
+             std::vector<engine::RefPtr<engine::Node>>(section->getChildren().begin(), section->getChildren().end())) {
             if (child->getName() != "collision") continue;
             const Rect block = child->getBoundingBox();
             if (overlaps(block, footInSection) && footInSection.getMaxY() > block.getMaxY()) return Land;

@@ -65,10 +65,10 @@ void GameMapLayer::initTiledMapObjectEnemy(engine::TMXTiledMap* map) {
         const float firstDelay = nonNegativeDelay(object, "ActionFirstDelayTime");
         const float wait2Delay = nonNegativeDelay(object, "ActionWait2DelayTime");
         const float endDelay = nonNegativeDelay(object, "ActionEndDelayTime");
-        const engine::Size size = type == GameEnemy::TYPE_SIZED_BY_OBJECT
-                                      ? engine::Size(MapObjectValues::number(object, "width"),
-                                                     MapObjectValues::number(object, "height"))
-                                      : tile;
+        const engine::Size size =
+            type == GameEnemy::TYPE_SIZED_BY_OBJECT
+                ? engine::Size(MapObjectValues::number(object, "width"), MapObjectValues::number(object, "height"))
+                : tile;
         const engine::Rect area(MapObjectValues::number(object, "x"), MapObjectValues::number(object, "y"), size.width,
                                 size.height);
 
@@ -109,8 +109,7 @@ void GameMapLayer::addEnemyAnimation(GameEnemy* enemy, const std::string& frameN
         if (!(area.size.width > 0.0f)) return;  // a line without width has no length to show
         const double ratio = std::floor(static_cast<double>(area.size.height) / area.size.width);
         if (!(ratio >= INT32_MIN && ratio <= INT32_MAX)) return;
-        const std::string lineFormat =
-            "main_fireline_" + std::to_string(static_cast<int32_t>(ratio)) + "_%d.png";
+        const std::string lineFormat = "main_fireline_" + std::to_string(static_cast<int32_t>(ratio)) + "_%d.png";
         frames = AnimateCreator::frameNames(lineFormat, {1, 2});
     } else if (startsWith(format, "main_enemy_")) {
         frames = AnimateCreator::frameNames(format, {1, 2});
@@ -135,7 +134,8 @@ void GameMapLayer::initTiledMapObjectTriger(engine::TMXTiledMap* map) {
         // Items stand centred on the first tile of their object, bottom on its bottom edge.
         const engine::Vec2 itemPosition(r.getMidX(), r.getMinY());
         if (type == "Goal") {
-            engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("main_goal_1.png");
+            engine::SpriteFrame* frame =
+                engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("main_goal_1.png");
             engine::Sprite* goal = frame ? engine::Sprite::createWithSpriteFrame(frame) : nullptr;
             if (!goal) continue;
             goal->setAnchorPoint(engine::Vec2(0.5f, 0.0f));

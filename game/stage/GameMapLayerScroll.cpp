@@ -131,8 +131,7 @@ void GameMapLayer::updateForStageScroll(float dt) {
     Director* director = Director::getInstance();
     const Size visible = director->getVisibleSize();
     // The view in stage-layer space, taken before anything moves this frame.
-    const Rect view(convertToNodeSpace(director->getVisibleOrigin()),
-                    Size(visible.width / s, visible.height / s));
+    const Rect view(convertToNodeSpace(director->getVisibleOrigin()), Size(visible.width / s, visible.height / s));
     const float W = visible.width;
 
     float delta = -(step * getScrollSpeed());
@@ -165,36 +164,52 @@ void GameMapLayer::updateForStageScroll(float dt) {
         }
     }
 
+    // Without the section in front, chaining and pruning wait for a later frame.
     if (TMXTiledMap* pre = sectionWithTag(getStagePre())) {
-        const Rect box = pre->getBoundingBox();
-        const Vec2 corner = convertToWorldSpace(box.origin);
-        const float width = box.size.width * s;
-        const float right = corner.x + width;
-        const float bottom = corner.y;
-        if (getStageCurrent() == -1) {
-            if (right <= W + W * (s - 0.7f)) {
-                const int next = TILEDMAP_COUNT >= 2 ? (getStagePre() % TILEDMAP_COUNT) + 1 : 1;
-                // A position beyond the loaded sections attaches nothing; so does a section
-                // that is still on the layer waiting for its removal.
-                TMXTiledMap* following = getTiledMapAt(next);
-                if (following && !following->getParent()) {
-                    following->setPosition(convertToNodeSpace(Vec2(right, bottom)));
-                    addChild(following, next, next);
-                    stageCurrent = next;
-                    startSectionEnemies(following);
-                }
-            }
-        } else if (right <= -0.05f * width) {
-            pre->runAction(Sequence::create({DelayTime::create(RETIRE_DELAY), CallFunc::create([this, pre]() {
-                                                 pre->removeFromParentAndCleanup(true);
-                                                 stageOld = -1;
-                                             })}));
-            stageOld = stagePre;
-            stagePre = stageCurrent;
-            stageCurrent = -1;
-        }
+        chainSections(pre, W);
+        pruneSections(W);
     }
 
+    if (player && player->getStatus() != GamePlayer::Die) {
+        const float centre = player->getBoundingBox().getMidY();
+        if (centre > view.getMaxY() || centre < view.getMinY()) gameEnd(false);
+    }
+}
+
+void GameMapLayer::chainSections(engine::TMXTiledMap* pre, float W) {
+    using namespace engine;
+    const float s = getScale();
+    const Rect box = pre->getBoundingBox();
+    const Vec2 corner = convertToWorldSpace(box.origin);
+    const float width = box.size.width * s;
+    const float right = corner.x + width;
+    const float bottom = corner.y;
+    if (getStageCurrent() == -1) {
+        if (right <= W + W * (s - 0.7f)) {
+            const int next = TILEDMAP_COUNT >= 2 ? (getStagePre() % TILEDMAP_COUNT) + 1 : 1;
+            // A position beyond the loaded sections attaches nothing; so does a section
+            // that is still on the layer waiting for its removal.
+            TMXTiledMap* following = getTiledMapAt(next);
+            if (following && !following->getParent()) {
+                following->setPosition(convertToNodeSpace(Vec2(right, bottom)));
+                addChild(following, next, next);
+                stageCurrent = next;
+                startSectionEnemies(following);
+            }
+        }
+    } else if (right <= -0.05f * width) {
+        pre->runAction(Sequence::create({DelayTime::create(RETIRE_DELAY), CallFunc::create([this, pre]() {
+                                             pre->removeFromParentAndCleanup(true);
+                                             stageOld = -1;
+                                         })}));
+        stageOld = stagePre;
+        stagePre = stageCurrent;
+        stageCurrent = -1;
+    }
+}
+
+void GameMapLayer::pruneSections(float W) {
+    using namespace engine;
     const int prunedSlots[] = {getStageCurrent(), getStagePre(), getStageOld()};
     for (int tag : prunedSlots) {
         if (tag < 0) continue;
@@ -202,9 +217,12 @@ void GameMapLayer::updateForStageScroll(float dt) {
         if (!section) continue;
         if (convertToWorldSpace(section->getPosition()).x >= -W) continue;
         const float factor = enemyPruningFactor();
-        for (const RefPtr<Node>& child : std::vector<RefPtr<Node>>(section->getChildren().begin(),
-                                                                    section->getChildren().end())) {
+        for (const RefPtr<Node>& child :
+             std::vector<RefPtr<Node>>(section->getChildren().begin(), section->getChildren().end())) {
             if (child->getParent() != section) continue;
+            // A right edge here is the box's left edge in world units plus its width unscaled, so
+            // at a stage scale above 1 a wide child goes while a quarter of its width or more may
+            // still lie right of that edge: maps lay their ground in blocks for this reason.
             if (child->getName() != "BatchNodeForEnemy") {
                 const Rect box = child->getBoundingBox();
                 if (section->convertToWorldSpace(box.origin).x + box.size.width < -0.1f * W)
@@ -212,8 +230,8 @@ void GameMapLayer::updateForStageScroll(float dt) {
                 continue;
             }
             Node* batch = child.get();
-            for (const RefPtr<Node>& enemy : std::vector<RefPtr<Node>>(batch->getChildren().begin(),
-                                                                        batch->getChildren().end())) {
+            for (const RefPtr<Node>& enemy :
+                 std::vector<RefPtr<Node>>(batch->getChildren().begin(), batch->getChildren().end())) {
                 if (enemy->getName() != "enemy" || enemy->getParent() != batch) continue;
                 const Rect box = enemy->getBoundingBox();
                 if (batch->convertToWorldSpace(box.origin).x + box.size.width < -(W * factor)) {
@@ -223,11 +241,6 @@ void GameMapLayer::updateForStageScroll(float dt) {
                 }
             }
         }
-    }
-
-    if (player && player->getStatus() != GamePlayer::Die) {
-        const float centre = player->getBoundingBox().getMidY();
-        if (centre > view.getMaxY() || centre < view.getMinY()) gameEnd(false);
     }
 }
 

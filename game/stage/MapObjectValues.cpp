@@ -7,8 +7,9 @@
 
 namespace {
 
-// Keeps map numbers inside what the float geometry can carry.
-constexpr double NUMBER_LIMIT = 1.0e30;
+// Keeps map numbers far beyond any course but small enough that the geometry built from them
+// stays finite.
+constexpr double NUMBER_LIMIT = 1.0e7;
 
 }  // namespace
 

@@ -1,6 +1,6 @@
-#include "ui/CommonFunction.h"
-
 #include <ctime>
+
+#include "ui/CommonFunction.h"
 
 int64_t CommonFunction::getEntryReleaseDate() {
     std::tm release{};

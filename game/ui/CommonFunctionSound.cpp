@@ -1,8 +1,7 @@
-#include "ui/CommonFunction.h"
-
 #include <engine/AudioEngine.h>
 
 #include "services/SoundManager.h"
+#include "ui/CommonFunction.h"
 
 int CommonFunction::myEffectPlayWithFile(const char* file) { return SoundManager::getInstance()->playSound(file); }
 

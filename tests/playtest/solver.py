@@ -30,6 +30,7 @@ HORIZON = 100           # frames a candidate must live beyond the loss to count 
 MIN_GAP = 2             # frames between two inputs (a tap lasts one frame)
 HOLDS = (3, 6, 10, 16, 24, 34)  # hold lengths tried in jet mode, frames
 FRAME_SIZE = "160x284"  # the default frame's shape at a quarter of its pixels: same course, cheaper drawing
+MAIN_LIMIT = 5000       # frames of a whole run: longer than any stage
 
 
 class Game:
@@ -121,7 +122,7 @@ def solve(game, pool, max_runs):
     inputs = []
     stack = []        # (inputs before the choice, remaining alternatives, loss frame, passing frames)
     points = {}       # loss frame -> passing start frames of the input that got past it
-    outcome, loss, frames = game.run(inputs, 100000)
+    outcome, loss, frames = game.run(inputs, MAIN_LIMIT)
     while outcome != "clear":
         if game.runs > max_runs:
             raise SystemExit("no clearing run within %d runs (last loss at frame %d)" % (max_runs, loss))
@@ -148,7 +149,7 @@ def solve(game, pool, max_runs):
             before, rest, old_loss, starts = stack[-1]
             stack[-1] = (before, rest[1:], old_loss, starts)
             inputs = before + [rest[0]]
-        outcome, loss, frames = game.run(inputs, 100000)
+        outcome, loss, frames = game.run(inputs, MAIN_LIMIT)
         print("runs %5d  inputs %3d  %s at frame %d" % (game.runs, len(inputs), outcome, loss), file=sys.stderr)
     return inputs, loss, points
 
@@ -165,7 +166,7 @@ def main():
             concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         game = Game(os.path.abspath(args.vornack), args.stage, work)
         inputs, end_frame, points = solve(game, pool, args.max_runs)
-        _, _, frames = game.run(inputs, 100000)
+        _, _, frames = game.run(inputs, MAIN_LIMIT)
     start = min(frames) if frames else START_FRAME
     # The frames at which the clock did not run (pick-up smoke) count too: they are part of a run.
     hardest = min(points.items(), key=lambda kv: (len(kv[1]), kv[0])) if points else (0, [])

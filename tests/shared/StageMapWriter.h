@@ -64,11 +64,20 @@ inline std::string xmlEscaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -83,16 +92,17 @@ inline std::string pixels(float points, float scale) {
 inline std::string toTmx(const StageMap& map) {
     const float csf = map.contentScaleFactor;
     const float mapHeightPixels = static_cast<float>(map.heightTiles * map.tilePixels);
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
-                      "renderorder=\"right-down\" width=\"" +
-                      std::to_string(map.widthTiles) + "\" height=\"" + std::to_string(map.heightTiles) +
-                      "\" tilewidth=\"" + std::to_string(map.tilePixels) + "\" tileheight=\"" +
-                      std::to_string(map.tilePixels) + "\" infinite=\"0\">\n";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
+        "renderorder=\"right-down\" width=\"" +
+        std::to_string(map.widthTiles) + "\" height=\"" + std::to_string(map.heightTiles) + "\" tilewidth=\"" +
+        std::to_string(map.tilePixels) + "\" tileheight=\"" + std::to_string(map.tilePixels) + "\" infinite=\"0\">\n";
     if (!map.tilesetImage.empty()) {
         xml += " <tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"" + std::to_string(map.tilePixels) +
-               "\" tileheight=\"" + std::to_string(map.tilePixels) + "\" tilecount=\"2\" columns=\"2\">\n  <image source=\"" +
-               xmlEscaped(map.tilesetImage) + "\" width=\"" + std::to_string(2 * map.tilePixels) + "\" height=\"" +
-               std::to_string(map.tilePixels) + "\"/>\n </tileset>\n";
+               "\" tileheight=\"" + std::to_string(map.tilePixels) +
+               "\" tilecount=\"2\" columns=\"2\">\n  <image source=\"" + xmlEscaped(map.tilesetImage) + "\" width=\"" +
+               std::to_string(2 * map.tilePixels) + "\" height=\"" + std::to_string(map.tilePixels) +
+               "\"/>\n </tileset>\n";
         xml += " <layer name=\"ground\" width=\"" + std::to_string(map.widthTiles) + "\" height=\"" +
                std::to_string(map.heightTiles) + "\">\n  <data encoding=\"csv\">\n";
         for (int row = 0; row < map.heightTiles; ++row) {

@@ -79,6 +79,14 @@ bool readFloat(const pugi::xml_node& node, const char* name, double fallback, do
     return true;
 }
 
+// Offsets, object geometry and points in pixels: far beyond any map (4096 tiles of 4096 pixels)
+// yet small enough that their sums stay finite once stored as floats.
+constexpr double MAX_COORDINATE = 1.0e9;
+
+bool readCoordinate(const pugi::xml_node& node, const char* name, double& out) {
+    return readFloat(node, name, 0, out) && std::fabs(out) <= MAX_COORDINATE;
+}
+
 bool parseBoolText(const char* text) { return std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0; }
 
 class Parser {
@@ -340,9 +348,9 @@ bool Parser::parseLayerChildren(const pugi::xml_node& parent, Vec2 offset, bool 
             if (!parseObjectGroup(child, offset, visible, opacity)) return false;
         } else if (std::strcmp(name, "group") == 0) {
             double x = 0, y = 0, groupOpacity = 1;
-            if (!readFloat(child, "offsetx", 0, x) || !readFloat(child, "offsety", 0, y) ||
+            if (!readCoordinate(child, "offsetx", x) || !readCoordinate(child, "offsety", y) ||
                 !readFloat(child, "opacity", 1, groupOpacity))
-                return f_.fail("group '%s' offset or opacity is not a number", child.attribute("name").value());
+                return f_.fail("group '%s' offset or opacity is not a number in range", child.attribute("name").value());
             const bool groupVisible = child.attribute("visible").as_int(1) != 0;
             if (!parseLayerChildren(child, offset + Vec2(static_cast<float>(x), static_cast<float>(y)),
                                     visible && groupVisible,
@@ -390,8 +398,9 @@ bool Parser::parseTileLayer(const pugi::xml_node& node, Vec2 offset, bool visibl
     layer.width = static_cast<int>(width);
     layer.height = static_cast<int>(height);
     double x = 0, y = 0, layerOpacity = 1;
-    if (!readFloat(node, "offsetx", 0, x) || !readFloat(node, "offsety", 0, y) || !readFloat(node, "opacity", 1, layerOpacity))
-        return f_.fail("layer '%s' offset or opacity is not a number", label);
+    if (!readCoordinate(node, "offsetx", x) || !readCoordinate(node, "offsety", y) ||
+        !readFloat(node, "opacity", 1, layerOpacity))
+        return f_.fail("layer '%s' offset or opacity is not a number in range", label);
     layer.offset = offset + Vec2(static_cast<float>(x), static_cast<float>(y));
     layer.opacity = opacity * static_cast<float>(std::clamp(layerOpacity, 0.0, 1.0));
     layer.visible = visible && node.attribute("visible").as_int(1) != 0;
@@ -489,8 +498,9 @@ bool Parser::parseObjectGroup(const pugi::xml_node& node, Vec2 offset, bool visi
     TMXObjectGroupInfo group;
     group.name = node.attribute("name").as_string();
     double x = 0, y = 0, groupOpacity = 1;
-    if (!readFloat(node, "offsetx", 0, x) || !readFloat(node, "offsety", 0, y) || !readFloat(node, "opacity", 1, groupOpacity))
-        return f_.fail("object group '%s' offset or opacity is not a number", group.name.c_str());
+    if (!readCoordinate(node, "offsetx", x) || !readCoordinate(node, "offsety", y) ||
+        !readFloat(node, "opacity", 1, groupOpacity))
+        return f_.fail("object group '%s' offset or opacity is not a number in range", group.name.c_str());
     group.offset = offset + Vec2(static_cast<float>(x), static_cast<float>(y));
     group.opacity = opacity * static_cast<float>(std::clamp(groupOpacity, 0.0, 1.0));
     group.visible = visible && node.attribute("visible").as_int(1) != 0;
@@ -514,10 +524,10 @@ bool Parser::parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& g
     int64_t id = 0, gid = -1;
     double x = 0, y = 0, width = 0, height = 0, rotation = 0;
     if (!readInt(node, "id", 0, INT32_MIN, INT32_MAX, id)) return f_.fail("object '%s' id is not a number", label);
-    if (!readFloat(node, "x", 0, x) || !readFloat(node, "y", 0, y) || !readFloat(node, "width", 0, width) ||
-        !readFloat(node, "height", 0, height) || !readFloat(node, "rotation", 0, rotation))
-        return f_.fail("object '%s' in group '%s' has a position, size or rotation that is not a number", label,
-                       group.name.c_str());
+    if (!readCoordinate(node, "x", x) || !readCoordinate(node, "y", y) || !readCoordinate(node, "width", width) ||
+        !readCoordinate(node, "height", height) || !readCoordinate(node, "rotation", rotation))
+        return f_.fail("object '%s' in group '%s' has a position, size or rotation that is not a number in range",
+                       label, group.name.c_str());
     if (!readInt(node, "gid", -1, 0, 0xFFFFFFFFll, gid)) return f_.fail("object '%s' gid is not a 32-bit number", label);
 
     const double csf = csf_;
@@ -563,7 +573,8 @@ bool Parser::parsePoints(const char* text, const std::string& objectLabel, Value
         if (end == p || *end != ',') return f_.fail("object '%s' has a malformed point list", objectLabel.c_str());
         p = end + 1;
         const double py = std::strtod(p, &end);
-        if (end == p || !std::isfinite(px) || !std::isfinite(py))
+        if (end == p || !std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > MAX_COORDINATE ||
+            std::fabs(py) > MAX_COORDINATE)
             return f_.fail("object '%s' has a malformed point list", objectLabel.c_str());
         p = end;
         if (out.size() >= MAX_POLY_POINTS) return f_.fail("object '%s' has too many points", objectLabel.c_str());

@@ -276,7 +276,7 @@ TEST_F(GameSceneTest, EndOfARunWaitsThenSavesReportsAndLeavesForTheResult) {
         }
 
         world.stepSeconds(c.delay - 2 * FRAME);
-        EXPECT_TRUE(world.hostCalls("rankingReportScore").empty());
+        ASSERT_TRUE(world.hostCalls("rankingReportScore").empty());
         EXPECT_EQ(GameScene::getBestPoint(GAME_MODE_NORMAL, playtest::DEADLY_STAGE, 1), 0);
         if (distance) {
             // Popped in after 1.5 s: faded in, and settled back at full size.

@@ -301,6 +301,7 @@ TEST_F(PauseLayerTest, ButtonsReportCloseAndTellTheHost) {
             RecordingDelegate receiver;
             PauseLayer* overlay = open(false, withDelegate ? &receiver : nullptr);
             ASSERT_NE(overlay, nullptr);
+            const engine::RefPtr<PauseLayer> keep(overlay);  // closing it drops its scene's reference
             engine::Node* button = item(overlay, c.menuTag, c.itemTag);
             ASSERT_NE(button, nullptr);
             world.host.calls.clear();

@@ -1,9 +1,8 @@
 // Scripted objects: the action-info parser, the motions, the Rolling circle, the vertical
 // wrap-around and the approach sound.
-#include <gtest/gtest.h>
-
 #include <engine/Node.h>
 #include <engine/Scene.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -12,8 +11,8 @@
 
 namespace {
 
-using stagetest::StageWorld;
 using engine::Vec2;
+using stagetest::StageWorld;
 
 GameEnemy* makeEnemy(const char* frame = "main_enemy_walk_1.png") {
     GameEnemy* enemy = GameEnemy::createGameEnemyWithName(frame);
@@ -53,7 +52,7 @@ TEST(ActionInfo, ParsesTheExamplesAndRefusesBrokenText) {
         {GameObject::Rolling, "2s0s0,50,x", true, 2, 0, {0, 25}, 1},
         {GameObject::BackAndForth, "2s0s0,50,-10", true, 2, 0, {0, 25}, 1},  // the step is for Rolling only
         {GameObject::BackAndForth, " 1.5 s 0s 10 , 20xyz", true, 1.5f, 0, {5, 10}, 1},
-        {GameObject::MoveLoop, "1s2s", false, 1, 2, {0, 0}, 1},  // no offset
+        {GameObject::MoveLoop, "1s2s", false, 1, 2, {0, 0}, 1},   // no offset
         {GameObject::MoveLoop, "1s0s5", false, 1, 0, {0, 0}, 1},  // no second offset number
         {GameObject::MoveLoop, "1s0s5,", false, 1, 0, {0, 0}, 1},
         {GameObject::MoveLoop, "1ss1,1", false, 1, 0, {0, 0}, 1},  // an empty delay
@@ -86,6 +85,18 @@ TEST(ActionInfo, AFailedParseKeepsTheLastGoodString) {
     EXPECT_FLOAT_EQ(enemy->getActionDuration(), 3);
     EXPECT_FLOAT_EQ(enemy->getActionDelayTime(), 4);
     EXPECT_EQ(enemy->getActionPos(), Vec2(5, 5));
+}
+
+TEST(ActionInfo, HugeNumbersStayFinite) {
+    StageWorld world;
+    GameEnemy* enemy = makeEnemy();
+    enemy->setActionType(GameObject::Rolling);
+    enemy->setStringActionInfo("1e300s0s1e300,-1e300,1");
+    ASSERT_EQ(enemy->getStringActionInfo(), "1e300s0s1e300,-1e300,1");
+    EXPECT_TRUE(std::isfinite(enemy->getActionDuration()));
+    for (const Vec2& p : enemy->createRollingPointArray()) {
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    }
 }
 
 // An enemy inside a stand-in section (a node 480 points tall) and its enemy layer, in a running
@@ -123,7 +134,8 @@ TEST_F(MotionTest, BackAndForthMovesWaitsAndReturns) {
     enemy->doAction();
     const struct {
         float at, x;
-    } timeline[] = {{0.5f, 125}, {1.0f, 150}, {1.5f, 150}, {2.0f, 125}, {2.5f, 100}, {3.0f, 100}, {3.5f, 125}, {4.0f, 150}};
+    } timeline[] = {{0.5f, 125}, {1.0f, 150}, {1.5f, 150}, {2.0f, 125},
+                    {2.5f, 100}, {3.0f, 100}, {3.5f, 125}, {4.0f, 150}};
     float now = 0;
     for (const auto& point : timeline) {
         stepSeconds(point.at - now);
@@ -148,9 +160,7 @@ TEST_F(MotionTest, MoveOnceStopsWhereItEnds) {
 }
 
 TEST_F(MotionTest, TheFirstDelayIsScaledByTheParent) {
-    const struct {
-        float parentScale, startsAfter;
-    } cases[] = {{0.5f, 1.0f}, {1.0f, 2.0f}};
+    const struct { float parentScale, startsAfter; } cases[] = {{0.5f, 1.0f}, {1.0f, 2.0f}};
     for (const auto& c : cases) {
         layer->setScale(c.parentScale);
         enemy->setPosition(100, 200);
@@ -194,7 +204,8 @@ TEST_F(MotionTest, RollingCircleStartsBelowItsCentreForAnUpwardOffset) {
         const char* info;
         size_t points;
         bool counterClockwise;
-    } cases[] = {{"2s0s0,50", 360, true}, {"2s0s0,50,-10", 36, false}, {"2s0s0,50,7", 52, true}, {"2s0s0,50,500", 1, true}};
+    } cases[] = {
+        {"2s0s0,50", 360, true}, {"2s0s0,50,-10", 36, false}, {"2s0s0,50,7", 52, true}, {"2s0s0,50,500", 1, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.info);
         script(GameObject::Rolling, c.info);

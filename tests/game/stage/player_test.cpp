@@ -1,9 +1,8 @@
 // The player on its own: statuses, vertical motion, touches, animations and sounds.
-#include <gtest/gtest.h>
-
 #include <engine/Actions.h>
 #include <engine/Scene.h>
 #include <engine/SpriteFrameCache.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
@@ -41,8 +40,10 @@ protected:
         int count = 0;
         float previous = start;
         for (float y : ys) {
-            if (y > previous + 1e-3f) ++count;
-            else break;
+            if (y > previous + 1e-3f)
+                ++count;
+            else
+                break;
             previous = y;
         }
         return count;
@@ -71,7 +72,8 @@ TEST_F(PlayerTest, StatusRequestsSetTheirMotionAndAnimation) {
         {GamePlayer::Stay, GamePlayer::Run, GamePlayer::Run, 0, 0, GamePlayer::TAG_RUN, nullptr},
         {GamePlayer::Stay, GamePlayer::Fall, GamePlayer::Fall, 0, 0, 0, nullptr},
         {GamePlayer::Run, GamePlayer::Jump, GamePlayer::Jump, 100, 0, GamePlayer::TAG_JUMP, "SE_Jump.mp3"},
-        {GamePlayer::Jump, GamePlayer::DoubleJump, GamePlayer::Jump, 150, 0.075f, GamePlayer::TAG_JUMP, "SE_Superjump.mp3"},
+        {GamePlayer::Jump, GamePlayer::DoubleJump, GamePlayer::Jump, 150, 0.075f, GamePlayer::TAG_JUMP,
+         "SE_Superjump.mp3"},
         {GamePlayer::Run, GamePlayer::Kick, GamePlayer::Kick, 150, 0, 0, nullptr},
         {GamePlayer::Stay, GamePlayer::Jet, GamePlayer::Jet, 0, 0, GamePlayer::TAG_RUN, "SE_Jet.mp3"},
         {GamePlayer::Run, GamePlayer::Die, GamePlayer::Die, 100, 0.5f, GamePlayer::TAG_DIE, "SE_Dead.mp3"},
@@ -102,7 +104,8 @@ TEST_F(PlayerTest, RepeatedRequestsAreIgnoredExceptDoubleJumpAndKick) {
     const struct {
         Status request;
         bool restarts;
-    } cases[] = {{GamePlayer::Jump, false}, {GamePlayer::Die, false}, {GamePlayer::DoubleJump, true}, {GamePlayer::Kick, true}};
+    } cases[] = {
+        {GamePlayer::Jump, false}, {GamePlayer::Die, false}, {GamePlayer::DoubleJump, true}, {GamePlayer::Kick, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
         player->setStatus(GamePlayer::Stay);
@@ -163,8 +166,8 @@ TEST_F(PlayerTest, FrameTimeIsClampedBeforeIntegrating) {
         float dt, firstStep;
     } cases[] = {
         {1.0f / 60.0f, 4.0f / 60.0f * 100.0f},
-        {0.1f, 4.0f * 0.025f * 100.0f},      // a slow frame counts as 1/40 s
-        {0.001f, 4.0f / 60.0f * 100.0f},     // a fast one as 1/60 s
+        {0.1f, 4.0f * 0.025f * 100.0f},   // a slow frame counts as 1/40 s
+        {0.001f, 4.0f / 60.0f * 100.0f},  // a fast one as 1/60 s
         {0.02f, 4.0f * 0.02f * 100.0f},
     };
     for (const auto& c : cases) {
@@ -238,8 +241,11 @@ TEST_F(PlayerTest, TouchesAskTheStageOnlyOnFootOrInAPlainJump) {
     const struct {
         Status status;
         bool asks;
-    } cases[] = {{GamePlayer::Run, true},  {GamePlayer::Fall, true}, {GamePlayer::Jump, true},
-                 {GamePlayer::Stay, false}, {GamePlayer::Die, false}};
+    } cases[] = {{GamePlayer::Run, true},
+                 {GamePlayer::Fall, true},
+                 {GamePlayer::Jump, true},
+                 {GamePlayer::Stay, false},
+                 {GamePlayer::Die, false}};
     for (const auto& c : cases) {
         player->setStatus(GamePlayer::Stay);
         player->setStatus(c.status);
@@ -326,9 +332,7 @@ TEST_F(PlayerTest, RunSpeedDrivesTheRunAnimation) {
     auto* speed = dynamic_cast<engine::Speed*>(player->getPlayerAction(GamePlayer::Run));
     ASSERT_NE(speed, nullptr);
     EXPECT_FLOAT_EQ(speed->getSpeed(), 1.0f);
-    const struct {
-        float requested, kept;
-    } cases[] = {{2.0f, 2.0f}, {0.0f, 1.0f}, {-3.0f, 1.0f}, {0.5f, 0.5f}};
+    const struct { float requested, kept; } cases[] = {{2.0f, 2.0f}, {0.0f, 1.0f}, {-3.0f, 1.0f}, {0.5f, 0.5f}};
     for (const auto& c : cases) {
         player->setRunSpeed(c.requested);
         EXPECT_FLOAT_EQ(player->getRunSpeed(), c.kept);

@@ -1,10 +1,9 @@
 // The saved records, the sound facade and its stored switches, the number reader for map text,
 // and the release date.
-#include <gtest/gtest.h>
-
 #include <engine/AudioEngine.h>
 #include <engine/FileUtils.h>
 #include <engine/UserDefault.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -65,7 +64,8 @@ TEST_F(PrivateUserDefaultTest, RecordsUseTheirPrefixedKeys) {
         {[] { PrivateUserDefault::setNormalBestScore(2, 55); }, "Vornack_BestScore_Point_2", 55},
         {[] { PrivateUserDefault::setPremiumBestScore(3, 66); }, "Vornack_BestScore_Premium_Point_3", 66},
         {[] { PrivateUserDefault::setNormalStageBestScore(2, 1, 4321); }, "Vornack_BestScore_StageNumber_2_1", 4321},
-        {[] { PrivateUserDefault::setPremiumStageBestScore(2, 3, 99); }, "Vornack_BestScore_StageNumber_Premium_2_3", 99},
+        {[] { PrivateUserDefault::setPremiumStageBestScore(2, 3, 99); }, "Vornack_BestScore_StageNumber_Premium_2_3",
+         99},
         {[] { PrivateUserDefault::setNormalStageBestScore(10, 2, 12); }, "Vornack_BestScore_StageNumber_10_2", 12},
     };
     for (const Case& c : cases) {
@@ -82,9 +82,9 @@ TEST_F(PrivateUserDefaultTest, ScoresKeepTheirLowThirtyTwoBitsAndSignExtend) {
         int64_t written;
         int64_t read;
     } cases[] = {
-        {4294967297LL, 1},                 // 2^32 + 1
-        {4294967295LL, -1},                // all 32 bits set reads back negative
-        {2147483648LL, -2147483648LL},     // 2^31
+        {4294967297LL, 1},              // 2^32 + 1
+        {4294967295LL, -1},             // all 32 bits set reads back negative
+        {2147483648LL, -2147483648LL},  // 2^31
         {-5, -5},
         {10000, 10000},
     };
@@ -153,7 +153,9 @@ protected:
         StoreTest::TearDown();
         engine::AudioEngine::destroyInstance();
     }
-    static bool playing(int id) { return engine::AudioEngine::getInstance()->isEffectPlaying(static_cast<unsigned>(id)); }
+    static bool playing(int id) {
+        return engine::AudioEngine::getInstance()->isEffectPlaying(static_cast<unsigned>(id));
+    }
 };
 
 TEST_F(SoundManagerTest, FreshStoreHasEverythingOn) {
@@ -292,10 +294,21 @@ TEST(DecimalText, WholeTextNumbers) {
         int32_t integer;
         double number;
     } cases[] = {
-        {"12", 12, 12.0},       {" -3 ", -3, -3.0},  {"", 0, 0.0},         {"abc", 0, 0.0},
-        {"12abc", 0, 0.0},      {"1.5", 0, 1.5},     {"-2.5", 0, -2.5},    {"0x10", 0, 0.0},
-        {"inf", 0, 0.0},        {"nan", 0, 0.0},     {"1e999", 0, 0.0},    {"2147483647", 2147483647, 2147483647.0},
-        {"2147483648", 0, 2147483648.0},             {"1e2", 0, 100.0},    {".5", 0, 0.5},
+        {"12", 12, 12.0},
+        {" -3 ", -3, -3.0},
+        {"", 0, 0.0},
+        {"abc", 0, 0.0},
+        {"12abc", 0, 0.0},
+        {"1.5", 0, 1.5},
+        {"-2.5", 0, -2.5},
+        {"0x10", 0, 0.0},
+        {"inf", 0, 0.0},
+        {"nan", 0, 0.0},
+        {"1e999", 0, 0.0},
+        {"2147483647", 2147483647, 2147483647.0},
+        {"2147483648", 0, 2147483648.0},
+        {"1e2", 0, 100.0},
+        {".5", 0, 0.5},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DecimalText::toInteger(c.text), c.integer) << c.text;

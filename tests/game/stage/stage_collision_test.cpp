@@ -1,12 +1,11 @@
 // The collision pass and the landing test, on hand-placed geometry. The view is 320 × 384, so the
 // stage scale is 1, and the first section is moved to the origin: stage-layer, section and world
 // units are the same and every box below can be read off directly. The player is 40 × 60.
-#include <gtest/gtest.h>
-
 #include <engine/Layer.h>
 #include <engine/SpriteBatchNode.h>
 #include <engine/SpriteFrameCache.h>
 #include <engine/TMXTiledMap.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -19,10 +18,10 @@
 
 namespace {
 
-using stagetest::StageWorld;
-using testsupport::StageMap;
 using engine::Rect;
 using engine::Vec2;
+using stagetest::StageWorld;
+using testsupport::StageMap;
 using Hit = GameMapLayer::HitTest;
 
 class CollisionTest : public ::testing::Test {
@@ -106,8 +105,8 @@ TEST_F(CollisionTest, LandingCorrectionLeavesThePlayerThreeDeep) {
 }
 
 TEST_F(CollisionTest, TwoBlocksUnderThePlayerGiveTheLargerCorrectionOnce) {
-    block("collision", Rect(90, 0, 30, 100));   // 7 deep: wants 4
-    block("collision", Rect(120, 0, 30, 98));   // 5 deep: wants 2
+    block("collision", Rect(90, 0, 30, 100));  // 7 deep: wants 4
+    block("collision", Rect(120, 0, 30, 98));  // 5 deep: wants 2
     putPlayer(100, 93, GamePlayer::Fall);
     EXPECT_EQ(stage->collision(player), GameMapLayer::Land);
     EXPECT_FLOAT_EQ(playerBottom(), 97);
@@ -119,7 +118,8 @@ TEST_F(CollisionTest, RunningIntoATallBlockLosesAt32UnitsNotAt33) {
     const struct {
         float gap;  // from the player's left edge to the block's left side
         Hit hit;
-    } cases[] = {{33, GameMapLayer::Land}, {32, GameMapLayer::Wall}, {25, GameMapLayer::Wall}, {20.5f, GameMapLayer::Wall}};
+    } cases[] = {
+        {33, GameMapLayer::Land}, {32, GameMapLayer::Wall}, {25, GameMapLayer::Wall}, {20.5f, GameMapLayer::Wall}};
     for (const auto& c : cases) {
         putPlayer(300 - c.gap, 97);  // resting 3 deep
         EXPECT_EQ(stage->collision(player), c.hit) << c.gap;
@@ -166,11 +166,10 @@ TEST_F(CollisionTest, InnerBoxCornerIsRoundedDown) {
         Rect deadly;
         Hit hit;
     } cases[] = {
-        {{132, 60, 10, 10}, GameMapLayer::Dead},     // touching B60's right edge
-        {{132.5f, 60, 10, 10}, GameMapLayer::NoHit}, // would touch the unrounded box
-        {{110, 98, 10, 5}, GameMapLayer::Dead},
-        {{110, 98.5f, 10, 5}, GameMapLayer::NoHit},
-        {{101, 52, 6, 6}, GameMapLayer::NoHit},      // inside B, outside B60
+        {{132, 60, 10, 10}, GameMapLayer::Dead},      // touching B60's right edge
+        {{132.5f, 60, 10, 10}, GameMapLayer::NoHit},  // would touch the unrounded box
+        {{110, 98, 10, 5}, GameMapLayer::Dead},      {{110, 98.5f, 10, 5}, GameMapLayer::NoHit},
+        {{101, 52, 6, 6}, GameMapLayer::NoHit},  // inside B, outside B60
     };
     for (const auto& c : cases) {
         engine::Node* deadly = block("ng", c.deadly);
@@ -270,10 +269,10 @@ TEST_F(CollisionTest, LandingTestLooksInTheFootBox) {
     } cases[] = {
         {109, 100, GamePlayer::Fall, GameMapLayer::Land},
         {109.5f, 100, GamePlayer::Fall, GameMapLayer::NoHit},
-        {76.5f, 100, GamePlayer::Fall, GameMapLayer::Land},   // the box's top still above the ground's
+        {76.5f, 100, GamePlayer::Fall, GameMapLayer::Land},  // the box's top still above the ground's
         {76, 100, GamePlayer::Fall, GameMapLayer::NoHit},
-        {97, 376, GamePlayer::Run, GameMapLayer::Land},       // the foot box's left part still on the block
-        {97, 400, GamePlayer::Run, GameMapLayer::Land},       // touching its right side counts
+        {97, 376, GamePlayer::Run, GameMapLayer::Land},  // the foot box's left part still on the block
+        {97, 400, GamePlayer::Run, GameMapLayer::Land},  // touching its right side counts
         {97, 400.5f, GamePlayer::Run, GameMapLayer::NoHit},
         {97, 100, GamePlayer::Stay, GameMapLayer::Land},
     };
@@ -346,7 +345,8 @@ TEST_F(CollisionTest, DoubleJumpItemIsTakenThroughItsLowerHalf) {
     EXPECT_EQ(world.soundCount("SE_Superjump.mp3"), 1);
     world.step(15);
     auto* sprite = dynamic_cast<engine::Sprite*>(item);
-    EXPECT_EQ(sprite->getSpriteFrame(), engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("main_jump_2.png"));
+    EXPECT_EQ(sprite->getSpriteFrame(),
+              engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("main_jump_2.png"));
     EXPECT_NE(sprite->getSpriteFrame(), frame);
     EXPECT_EQ(stage->collision(player), GameMapLayer::NoHit);  // taken once
 }

@@ -1,7 +1,5 @@
 // Building a stage: sections, scale, background pictures, rectangles, start and goal points, and
 // what the "enemy" and "trigger" groups become.
-#include <gtest/gtest.h>
-
 #include <engine/Layer.h>
 #include <engine/Log.h>
 #include <engine/Sprite.h>
@@ -9,6 +7,7 @@
 #include <engine/SpriteFrameCache.h>
 #include <engine/TMXTiledMap.h>
 #include <engine/TextureCache.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -20,12 +19,12 @@
 
 namespace {
 
+using engine::Rect;
+using engine::Vec2;
 using stagetest::flatSection;
 using stagetest::StageWorld;
 using testsupport::MapObject;
 using testsupport::StageMap;
-using engine::Rect;
-using engine::Vec2;
 
 std::vector<engine::Node*> childrenNamed(engine::Node* parent, const std::string& name) {
     std::vector<engine::Node*> found;
@@ -79,7 +78,8 @@ TEST(StageLoading, MissingSectionFilesAreSkippedQuietly) {
         world.writeSection(1, file, map);
     }
     std::vector<std::string> lines;
-    engine::LogSink previous = engine::setLogSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+    engine::LogSink previous =
+        engine::setLogSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
     GameMapLayer* stage = world.createStage(1);
     engine::setLogSink(previous);
     ASSERT_NE(stage, nullptr);
@@ -105,7 +105,8 @@ TEST(StageLoading, FirstSectionIsLaidOutBelowTheOrigin) {
     EXPECT_EQ(stage->getStageCurrent(), -1);
     EXPECT_EQ(stage->getStageOld(), -1);
     EXPECT_TRUE(stage->getFlagStageScroll());
-    EXPECT_FALSE(stage->getFlagWaitScroll() || stage->getFlagGoal() || stage->getFlagBest() || stage->getFlagGameOver());
+    EXPECT_FALSE(stage->getFlagWaitScroll() || stage->getFlagGoal() || stage->getFlagBest() ||
+                 stage->getFlagGameOver());
     EXPECT_FLOAT_EQ(stage->getScrollSpeed(), 200);
     EXPECT_EQ(stage->getStageNumber(), 1);
     GamePlayer* player = world.player();
@@ -135,7 +136,7 @@ TEST(StageLoading, GoalPointAddsTheWidthsOfTheSectionsBeforeIt) {
     StageMap narrow = flatSection();
     narrow.widthTiles = 30;  // 480 points
     StageMap wide;
-    wide.widthTiles = 60;  // 960 points
+    wide.widthTiles = 60;          // 960 points
     wide.trigger("goal", 10, 96);  // lower case: not a goal
     StageMap third;
     third.trigger("Goal", 123, 96);
@@ -169,14 +170,15 @@ TEST(StageLoading, BackgroundPicturesArePinnedByType) {
     backgrounds.push_back({"bg_hill.png", "1", 10, 100, 64, 32, {{"flipX", "0"}}});
     backgrounds.push_back({"bg_hill.png", "2", 10, 100, 64, 32, {{"flipX", "3"}, {"flipY", "1"}}});
     backgrounds.push_back({"bg_hill.png", "7", 10, 100, 64, 32, {{"flipY", "x"}}});
-    backgrounds.push_back({"bg_hill", "1", 0, 0, 10, 10, {}});        // no ".png": ignored
-    backgrounds.push_back({"missing.png", "1", 0, 0, 10, 10, {}});    // no such frame: skipped
+    backgrounds.push_back({"bg_hill", "1", 0, 0, 10, 10, {}});      // no ".png": ignored
+    backgrounds.push_back({"missing.png", "1", 0, 0, 10, 10, {}});  // no such frame: skipped
     world.writeSection(1, 1, map);
     GameMapLayer* stage = world.createStage(1);
     ASSERT_NE(stage, nullptr);
     std::vector<engine::Sprite*> pictures;
     for (engine::Node* child : world.section(1)->getChildren())
-        if (auto* sprite = dynamic_cast<engine::Sprite*>(child); sprite && child->getLocalZOrder() < 0) pictures.push_back(sprite);
+        if (auto* sprite = dynamic_cast<engine::Sprite*>(child); sprite && child->getLocalZOrder() < 0)
+            pictures.push_back(sprite);
     ASSERT_EQ(pictures.size(), 4u);
     // Children are kept in z-order: the far picture (type 1) first, then the rest in file order.
     const struct {
@@ -212,7 +214,8 @@ TEST(StageLoading, GroundAndDeadlyRectanglesAreInvisibleGeometry) {
         size_t count;
         Rect box;  // of the first
         int z;
-    } cases[] = {{"collision", 4, {0, 0, 160, 96}, GameMapLayer::ZCollision}, {"ng", 1, {200, 96, 16, 8}, GameMapLayer::ZNg}};
+    } cases[] = {{"collision", 4, {0, 0, 160, 96}, GameMapLayer::ZCollision},
+                 {"ng", 1, {200, 96, 16, 8}, GameMapLayer::ZNg}};
     for (const auto& c : cases) {
         const std::vector<engine::Node*> nodes = childrenNamed(world.section(1), c.name);
         ASSERT_EQ(nodes.size(), c.count) << c.name;
@@ -269,7 +272,8 @@ TEST(StageLoading, TriggersBecomeGoalItemsAndLines) {
     const struct {
         const char* name;
         float x;
-    } lines[] = {{"item_jet_line_on", 200}, {"item_jet_line_off", 210}, {"item_kick_line_on", 220}, {"item_kick_line_off", 230}};
+    } lines[] = {
+        {"item_jet_line_on", 200}, {"item_jet_line_off", 210}, {"item_kick_line_on", 220}, {"item_kick_line_off", 230}};
     for (const auto& line : lines) {
         const std::vector<engine::Node*> nodes = childrenNamed(section, line.name);
         ASSERT_EQ(nodes.size(), 1u) << line.name;
@@ -325,12 +329,18 @@ TEST_F(EnemyPlacementTest, BatchNodeDrawsFromTheEnemyTexture) {
     auto* spriteBatch = dynamic_cast<engine::SpriteBatchNode*>(batch);
     ASSERT_NE(spriteBatch, nullptr);
     EXPECT_EQ(spriteBatch->getLocalZOrder(), GameMapLayer::ZEnemy);
-    EXPECT_EQ(spriteBatch->getTexture(), engine::TextureCache::getInstance()->getTextureForKey("main_gameimage_1.pvr.ccz"));
+    EXPECT_EQ(spriteBatch->getTexture(),
+              engine::TextureCache::getInstance()->getTextureForKey("main_gameimage_1.pvr.ccz"));
     EXPECT_EQ(enemy->getLocalZOrder(), GameMapLayer::ZEnemy);
 }
 
 TEST_F(EnemyPlacementTest, WithoutAScriptTheEnemyKeepsItsDefaults) {
-    GameEnemy* enemy = place({"main_enemy_walk_1.png", "5", 64, 96, 16, 16,
+    GameEnemy* enemy = place({"main_enemy_walk_1.png",
+                              "5",
+                              64,
+                              96,
+                              16,
+                              16,
                               {{"ActionType", "1"}, {"ActionFirstDelayTime", "2"}, {"ActionEndDelayTime", "1"}}});
     ASSERT_NE(enemy, nullptr);
     EXPECT_EQ(enemy->getPosition(), Vec2(72, 104));
@@ -351,10 +361,14 @@ TEST(EnemyPlacement, ActionTypesAndDelaysFromTheMap) {
         const char* delay;
         float seconds;
     } cases[] = {
-        {"1", GameObject::BackAndForth, "1.5", 1.5f}, {"2", GameObject::MoveOnce, "-2.5", 0},
-        {"4", GameObject::Rolling, "", 0},            {"8", GameObject::MoveLoop, "x", 0},
-        {"3", GameObject::None, "0.25", 0.25f},       {"9", GameObject::None, "3", 3},
-        {"", GameObject::None, "1e1", 10},            {"abc", GameObject::None, " 2 ", 2},
+        {"1", GameObject::BackAndForth, "1.5", 1.5f},
+        {"2", GameObject::MoveOnce, "-2.5", 0},
+        {"4", GameObject::Rolling, "", 0},
+        {"8", GameObject::MoveLoop, "x", 0},
+        {"3", GameObject::None, "0.25", 0.25f},
+        {"9", GameObject::None, "3", 3},
+        {"", GameObject::None, "1e1", 10},
+        {"abc", GameObject::None, " 2 ", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.actionType);
@@ -368,7 +382,8 @@ TEST(EnemyPlacement, ActionTypesAndDelaysFromTheMap) {
                    {"ActionEndDelayTime", c.delay}});
         world.writeSection(1, 1, map);
         ASSERT_NE(world.createStage(1), nullptr);
-        auto* enemy = dynamic_cast<GameEnemy*>(childrenNamed(world.section(1)->getChildByName("BatchNodeForEnemy"), "enemy").at(0));
+        auto* enemy = dynamic_cast<GameEnemy*>(
+            childrenNamed(world.section(1)->getChildByName("BatchNodeForEnemy"), "enemy").at(0));
         ASSERT_NE(enemy, nullptr);
         EXPECT_EQ(enemy->getActionType(), c.mapped);
         EXPECT_FLOAT_EQ(enemy->getActionFirstDelayTime(), c.seconds);
@@ -387,7 +402,8 @@ TEST(EnemyPlacement, AnimationFollowsTheFrameFamily) {
         {"main_fire_1.png", 0.1f, {"main_fire_1.png", "main_fire_2.png", "main_fire_1.png"}},
         {"main_enemy_walk_1.png", 0.3f, {"main_enemy_walk_1.png", "main_enemy_walk_2.png"}},
         {"main_rock_1.png", 0.1f, {"main_rock_1.png", "main_rock_2.png", "main_rock_3.png", "main_rock_1.png"}},
-        {"main_toge_ball_1.png", 0.1f,
+        {"main_toge_ball_1.png",
+         0.1f,
          {"main_toge_ball_1.png", "main_toge_ball_2.png", "main_toge_ball_3.png", "main_toge_ball_3.png",
           "main_toge_ball_2.png", "main_toge_ball_1.png", "main_toge_ball_1.png", "main_toge_ball_1.png",
           "main_toge_ball_1.png", "main_toge_ball_2.png"}},
@@ -399,7 +415,8 @@ TEST(EnemyPlacement, AnimationFollowsTheFrameFamily) {
         map.enemy(c.frame, "0", 64, 96, 16, 16);
         world.writeSection(1, 1, map);
         ASSERT_NE(world.createStage(1), nullptr);
-        auto* enemy = dynamic_cast<GameEnemy*>(childrenNamed(world.section(1)->getChildByName("BatchNodeForEnemy"), "enemy").at(0));
+        auto* enemy = dynamic_cast<GameEnemy*>(
+            childrenNamed(world.section(1)->getChildByName("BatchNodeForEnemy"), "enemy").at(0));
         ASSERT_NE(enemy, nullptr);
         EXPECT_EQ(shownFrames(world, enemy, c.delay, static_cast<int>(c.shown.size())), c.shown);
     }
@@ -445,12 +462,14 @@ TEST(EnemyPlacement, ScriptedEnemiesOfEverySectionStartWhenTheirSectionIsPlaced)
     world.writeSection(1, 1, map);
     world.writeSection(1, 2, map);
     ASSERT_NE(world.createStage(1), nullptr);
-    const std::vector<engine::Node*> first = childrenNamed(world.section(1)->getChildByName("BatchNodeForEnemy"), "enemy");
+    const std::vector<engine::Node*> first =
+        childrenNamed(world.section(1)->getChildByName("BatchNodeForEnemy"), "enemy");
     ASSERT_EQ(first.size(), 2u);
     EXPECT_NE(first[0]->getActionByTag(GameObject::ACTION_TAG), nullptr);
     EXPECT_EQ(first[1]->getActionByTag(GameObject::ACTION_TAG), nullptr);  // its script did not parse
     // The second section waits until it is attached.
-    const std::vector<engine::Node*> second = childrenNamed(world.section(2)->getChildByName("BatchNodeForEnemy"), "enemy");
+    const std::vector<engine::Node*> second =
+        childrenNamed(world.section(2)->getChildByName("BatchNodeForEnemy"), "enemy");
     EXPECT_EQ(second.at(0)->getActionByTag(GameObject::ACTION_TAG), nullptr);
     world.step(30);
     EXPECT_NEAR(first[0]->getPositionX(), 72 + 5, 0.5f);  // half its 10-point move after half a second

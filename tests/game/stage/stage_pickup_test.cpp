@@ -1,10 +1,9 @@
 // Trigger lines in a running stage: the help event, the freeze with its smoke, the speed change,
 // the fly-away picture and the ability handed out when the smoke is over.
-#include <gtest/gtest.h>
-
 #include <engine/Sprite.h>
 #include <engine/SpriteFrameCache.h>
 #include <engine/TMXTiledMap.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

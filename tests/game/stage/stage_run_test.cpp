@@ -112,7 +112,7 @@ TEST(StageRun, RunningIntoTheEnemyLosesTheRun) {
         EXPECT_FLOAT_EQ(frames[i].y, RUN_Y);
     }
     EXPECT_EQ(frames.back().status, GamePlayer::Die);
-    EXPECT_EQ(world.scores.size(), 46u);  // the step that ended the run still reports its progress
+    EXPECT_EQ(world.scores.size(), 46u);            // the step that ended the run still reports its progress
     EXPECT_EQ(world.soundCount("SE_Dead.mp3"), 0);  // the death hop's sound comes with its first frame
 
     // The death hop runs on; the stage's step does not.

@@ -1,10 +1,9 @@
 // A running stage without obstacles: scrolling, chaining, retiring, pruning, the best-score
 // marker, progress, the goal and the fall-out tests. The view is 320 × 480 points and the
 // stage scale 1.25, so a 1/60 s frame scrolls the layer 200 ÷ 60 × 1.25 ≈ 4.17 world units.
-#include <gtest/gtest.h>
-
 #include <engine/Sprite.h>
 #include <engine/TMXTiledMap.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -15,10 +14,10 @@
 
 namespace {
 
+using engine::Vec2;
 using stagetest::flatSection;
 using stagetest::StageWorld;
 using testsupport::StageMap;
-using engine::Vec2;
 
 constexpr float LAYER_STEP = 200.0f / 60.0f * 1.25f;  // world units a frame
 constexpr float PLAYER_STEP = 200.0f / 60.0f;         // stage-layer units a frame
@@ -53,8 +52,8 @@ TEST(StageScroll, OneFrameScrollsByTheClampedFrameTime) {
         float dt, layer, player;
     } cases[] = {
         {1.0f / 60.0f, LAYER_STEP, PLAYER_STEP},
-        {0.1f, 0.025f * 200 * 1.25f, 5.0f},     // a slow frame counts as 1/40 s
-        {0.001f, LAYER_STEP, PLAYER_STEP},      // a fast one as 1/60 s
+        {0.1f, 0.025f * 200 * 1.25f, 5.0f},  // a slow frame counts as 1/40 s
+        {0.001f, LAYER_STEP, PLAYER_STEP},   // a fast one as 1/60 s
         {0.02f, 0.02f * 200 * 1.25f, 4.0f},
     };
     for (const auto& c : cases) {
@@ -219,7 +218,7 @@ TEST(StageProgress, HundredthsOfAPercentFromStartToGoal) {
         {0, 203.33333f - 3.3333335f, 1033},
         {100, 350.0f - 3.3333335f, 2500},  // (1000 − 750) ÷ 1000 × 10000
         {150, 1099.0f - 3.3333335f, 9990},
-        {0, 0.0f, -966},                   // left of the start: negative, truncated toward zero
+        {0, 0.0f, -966},  // left of the start: negative, truncated toward zero
     };
     for (const auto& c : cases) {
         world.step(c.scrollFrames);
@@ -320,7 +319,7 @@ TEST(BestScoreMarker, PlacedAtTheBestShareOfTheCourse) {
         int64_t best;
         bool placed;
         float x;
-    } cases[] = {{0, false, 0},    {10000, false, 0}, {-1, false, 0},   {10001, false, 0},
+    } cases[] = {{0, false, 0},     {10000, false, 0}, {-1, false, 0},       {10001, false, 0},
                  {5000, true, 600}, {1, true, 100.1f}, {9999, true, 1099.9f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.best);

@@ -1,10 +1,9 @@
 // Frame animations from frame names, and the progress meter.
-#include <gtest/gtest.h>
-
 #include <engine/Animation.h>
 #include <engine/SpriteFrameCache.h>
 #include <engine/Texture2D.h>
 #include <engine/TextureCache.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -37,7 +36,9 @@ protected:
         SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
         return frame;
     }
-    static SpriteFrame* frame(const std::string& name) { return SpriteFrameCache::getInstance()->getSpriteFrameByName(name); }
+    static SpriteFrame* frame(const std::string& name) {
+        return SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    }
 
     testsupport::HeadlessDirector headless;
     engine::Texture2D* texture = nullptr;
@@ -75,7 +76,8 @@ TEST_F(AnimateCreatorTest, RangesRunEitherWayAndSkipMissingFrames) {
 TEST_F(AnimateCreatorTest, ListFormKeepsOrderAndRepeats) {
     addFrame("a.png");
     addFrame("b.png");
-    engine::Animation* animation = AnimateCreator::createAnimation({"a.png", "b.png", "b.png", "none.png", "a.png"}, 0.3f);
+    engine::Animation* animation =
+        AnimateCreator::createAnimation({"a.png", "b.png", "b.png", "none.png", "a.png"}, 0.3f);
     ASSERT_NE(animation, nullptr);
     const std::vector<SpriteFrame*> expected = {frame("a.png"), frame("b.png"), frame("b.png"), frame("a.png")};
     EXPECT_EQ(animation->getFrames(), expected);

@@ -1,0 +1,131 @@
+// The play scene: building one (display, play layer, a two-section stage), one frame of a run in
+// progress (the stage's step, the player, the "score" event and the display refresh), and
+// inserting a new best score, whose shift of the three ranks is one transaction with one flush.
+#include <engine/AudioEngine.h>
+#include <engine/Director.h>
+#include <engine/FileUtils.h>
+#include <engine/Ref.h>
+#include <engine/SpriteFrameCache.h>
+#include <engine/TextureCache.h>
+#include <engine/UserDefault.h>
+#include <engine/View.h>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "StageMapWriter.h"
+#include "play/GameScene.h"
+#include "services/SoundManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::StageMap;
+
+constexpr int BENCH_STAGE = 7;  // a number the shipped assets do not use
+constexpr int SECTIONS = 10;
+constexpr float FRAME = 1.0f / 60.0f;
+
+// A director (320 × 480 points, content scale 2), the game's sheets and fonts, silent audio, a
+// store of its own and a ten-section flat stage with the goal at its far end, written to a
+// temporary folder that is the first asset root.
+class BenchWorld {
+public:
+    BenchWorld() : folder_((fs::temp_directory_path() / ("vornack-play-bench-" + std::to_string(getpid()))).string()) {
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        engine::Director* director = engine::Director::getInstance();
+        auto* view = new engine::View("bench", engine::Size(640, 960));
+        view->setDesignResolutionSize(320, 480, engine::ResolutionPolicy::FixedWidth);
+        director->setOpenGLView(view);
+        director->setContentScaleFactor(2.0f);
+        engine::FileUtils::getInstance()->setAssetRoots({folder_, VORNACK_ASSET_DIR});
+        engine::FileUtils::getInstance()->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
+        engine::UserDefault::getInstance()->open(folder_ + "/store.sqlite");
+        engine::AudioEngine::setDeviceDisabled(true);
+        for (const char* sheet : {"main_gameimage_1.plist", "main_gameimage_2.plist", "help_gameimage.plist"})
+            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        for (int section = 1; section <= SECTIONS; ++section) {
+            StageMap map;
+            map.ground(0, 0, 640, 96);
+            if (section == 1) map.trigger("Player", 56, 152, 16, 16);
+            if (section == SECTIONS) map.trigger("Goal", 600, 96, 16, 16);
+            testsupport::writeStageMap(folder_, "map" + std::to_string(BENCH_STAGE) + "_" + std::to_string(section) + ".tmx",
+                                       map);
+        }
+    }
+    ~BenchWorld() {
+        engine::AutoreleasePool::drain();
+        engine::Director::destroyInstance();
+        engine::AutoreleasePool::drain();
+        SoundManager::destroyInstance();
+        engine::SpriteFrameCache::destroyInstance();
+        engine::TextureCache::destroyInstance();
+        engine::AudioEngine::destroyInstance();
+        engine::UserDefault::destroyInstance();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    BenchWorld(const BenchWorld&) = delete;
+    BenchWorld& operator=(const BenchWorld&) = delete;
+
+private:
+    std::string folder_;
+};
+
+void BM_BuildPlayScene(benchmark::State& state) {
+    BenchWorld world;
+    for (auto _ : state) {
+        GameScene* scene = GameScene::sceneWithGameMode(GAME_MODE_NORMAL, BENCH_STAGE);
+        benchmark::DoNotOptimize(scene);
+        engine::AutoreleasePool::drain();
+    }
+}
+BENCHMARK(BM_BuildPlayScene)->Unit(benchmark::kMicrosecond);
+
+// A run that has started: each iteration is one frame. A run that reaches its end is replaced
+// by a fresh one outside the timing.
+void BM_RunningPlaySceneFrame(benchmark::State& state) {
+    BenchWorld world;
+    engine::Director* director = engine::Director::getInstance();
+    auto startRun = [director]() {
+        director->runWithScene(GameScene::sceneWithGameMode(GAME_MODE_NORMAL, BENCH_STAGE));
+        for (int i = 0; i < 3; ++i) director->mainLoop(FRAME);
+        GameScene::sharedGameScene()->gameStart();
+        for (int i = 0; i < 10; ++i) director->mainLoop(FRAME);
+    };
+    startRun();
+    for (auto _ : state) {
+        director->mainLoop(FRAME);
+        const GameScene* scene = GameScene::sharedGameScene();
+        if (!scene || scene->getIsGameOver()) {
+            state.PauseTiming();
+            engine::AutoreleasePool::drain();
+            engine::Director::destroyInstance();
+            engine::AutoreleasePool::drain();
+            auto* view = new engine::View("bench", engine::Size(640, 960));
+            view->setDesignResolutionSize(320, 480, engine::ResolutionPolicy::FixedWidth);
+            director = engine::Director::getInstance();
+            director->setOpenGLView(view);
+            director->setContentScaleFactor(2.0f);
+            startRun();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_RunningPlaySceneFrame)->Unit(benchmark::kMicrosecond);
+
+// Every score is a new best, so each insertion rewrites all three ranks and commits once.
+void BM_InsertNewBestScore(benchmark::State& state) {
+    BenchWorld world;
+    int64_t score = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(GameScene::insertBestScore(GAME_MODE_NORMAL, BENCH_STAGE, ++score));
+}
+BENCHMARK(BM_InsertNewBestScore)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
