@@ -91,13 +91,15 @@ BENCHMARK(BM_BuildPlayScene)->Unit(benchmark::kMicrosecond);
 void BM_RunningPlaySceneFrame(benchmark::State& state) {
     BenchWorld world;
     engine::Director* director = engine::Director::getInstance();
-    auto startRun = [director]() {
-        director->runWithScene(GameScene::sceneWithGameMode(GAME_MODE_NORMAL, BENCH_STAGE));
-        for (int i = 0; i < 3; ++i) director->mainLoop(FRAME);
+    auto startRun = []() {
+        engine::Director* running = engine::Director::getInstance();
+        running->runWithScene(GameScene::sceneWithGameMode(GAME_MODE_NORMAL, BENCH_STAGE));
+        for (int i = 0; i < 3; ++i) running->mainLoop(FRAME);
         GameScene::sharedGameScene()->gameStart();
-        for (int i = 0; i < 10; ++i) director->mainLoop(FRAME);
+        for (int i = 0; i < 10; ++i) running->mainLoop(FRAME);
     };
     startRun();
+    int restarts = 0;
     for (auto _ : state) {
         director->mainLoop(FRAME);
         const GameScene* scene = GameScene::sharedGameScene();
@@ -112,9 +114,11 @@ void BM_RunningPlaySceneFrame(benchmark::State& state) {
             director->setOpenGLView(view);
             director->setContentScaleFactor(2.0f);
             startRun();
+            ++restarts;
             state.ResumeTiming();
         }
     }
+    state.counters["restarts"] = restarts;
 }
 BENCHMARK(BM_RunningPlaySceneFrame)->Unit(benchmark::kMicrosecond);
 

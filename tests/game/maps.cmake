@@ -1,0 +1,28 @@
+# The stage maps (tools/maps) and the play-tested clearing scripts (tests/playtest). The checks run
+# under Debian's interpreter; the round trip needs Debian's `tiled` and is skipped without it.
+set(VORNACK_MAPS_DIR ${PROJECT_SOURCE_DIR}/tools/maps)
+set(VORNACK_PLAYTEST_DIR ${PROJECT_SOURCE_DIR}/tests/playtest)
+set(VORNACK_MAPS_PYTHON /usr/bin/python3)
+
+# A fresh run of the generator reproduces the committed maps byte for byte.
+add_test(NAME maps.up_to_date COMMAND ${VORNACK_MAPS_PYTHON} ${VORNACK_MAPS_DIR}/build_maps.py --check)
+# Every stage has its start, one goal, the runway after it, readable objects and frames the sheets hold.
+add_test(NAME maps.contract COMMAND ${VORNACK_MAPS_PYTHON} ${VORNACK_MAPS_DIR}/check_maps.py --contract)
+# Every map opens in Tiled and comes back from its JSON export with the same tiles and objects.
+add_test(NAME maps.tiled_round_trip COMMAND ${VORNACK_MAPS_PYTHON} ${VORNACK_MAPS_DIR}/check_maps.py --tiled)
+set_tests_properties(maps.up_to_date maps.contract maps.tiled_round_trip PROPERTIES
+  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1" SKIP_RETURN_CODE 77)
+
+# Every map loads through the engine's loader.
+file(GLOB VORNACK_STAGE_MAPS ${VORNACK_ASSET_DIR}/data/map*_*.tmx)
+if(TARGET vornack-assetcheck)
+  add_test(NAME maps.assetcheck COMMAND vornack-assetcheck ${VORNACK_STAGE_MAPS})
+endif()
+
+# Each committed clearing script still clears its stage in the real game, headless.
+foreach(stage 1 2 3)
+  add_test(NAME playtest.stage${stage}
+    COMMAND ${VORNACK_MAPS_PYTHON} ${VORNACK_PLAYTEST_DIR}/replay.py --vornack $<TARGET_FILE:vornack>
+            --stage ${stage} --script ${VORNACK_PLAYTEST_DIR}/stage${stage}.script)
+  set_tests_properties(playtest.stage${stage} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endforeach()
