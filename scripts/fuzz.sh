@@ -34,7 +34,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 mkdir -p "$BUILD_DIR/logs"
 
 # One harness: the seeds stay untouched in fuzz/corpus/<name>; what libFuzzer learns goes to the
-# working corpus in the build folder, so later runs start from it.
+# working corpus in the build folder, so later runs start from it. fuzz/dict/<name>.dict holds
+# the format's words, which mutations then splice in.
 run_harness() {
   local name="$1"
   local program="$BUILD_DIR/fuzz/fuzz_$name"
@@ -43,9 +44,11 @@ run_harness() {
   local log="$BUILD_DIR/logs/$name.log"
   mkdir -p "$work" "$artifacts"
   rm -f "$artifacts"/*
+  local options=(-max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+                 -artifact_prefix="$artifacts/")
+  if [ -f "fuzz/dict/$name.dict" ]; then options+=(-dict="fuzz/dict/$name.dict"); fi
   local status=0
-  "$program" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/" "$work" "fuzz/corpus/$name" >"$log" 2>&1 || status=$?
+  "$program" "${options[@]}" "$work" "fuzz/corpus/$name" >"$log" 2>&1 || status=$?
   if [ "$status" -ne 0 ] || [ -n "$(ls -A "$artifacts")" ] ||
      grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY: ' "$log"; then
     echo "fuzz: $name FAILED (exit $status); see $log and $artifacts/"

@@ -50,7 +50,9 @@ public:
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         for (int section = 1; section <= SECTIONS; ++section) {
             StageMap map;
-            map.ground(0, 0, 640, 96);
+            // Ground in short pieces, as the shipped maps have it: the stage prunes a piece by
+            // its unscaled width, so one long piece would go while it is still underfoot.
+            for (int piece = 0; piece < 16; ++piece) map.ground(40.0f * static_cast<float>(piece), 0, 40, 96);
             if (section == 1) map.trigger("Player", 56, 152, 16, 16);
             if (section == SECTIONS) map.trigger("Goal", 600, 96, 16, 16);
             testsupport::writeStageMap(folder_, "map" + std::to_string(BENCH_STAGE) + "_" + std::to_string(section) + ".tmx",

@@ -1,6 +1,5 @@
 #include "app/DesktopHost.h"
 
-#include <engine/Log.h>
 #include <engine/Platform.h>
 
 #include <cerrno>
@@ -18,10 +17,10 @@ DesktopHost::~DesktopHost() {
     if (log_) std::fclose(log_);
 }
 
-bool DesktopHost::openLog(const std::string& path) {
+bool DesktopHost::openLog(const std::string& path, std::string* error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        ENGINE_LOG_ERROR("HOST", "%s: cannot create the host log: %s", path.c_str(), std::strerror(errno));
+        if (error) *error = std::strerror(errno);
         return false;
     }
     if (log_) std::fclose(log_);

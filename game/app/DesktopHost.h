@@ -17,9 +17,8 @@ public:
     explicit DesktopHost(std::function<unsigned()> frameCounter = {});
     ~DesktopHost() override;
 
-    // Opens (truncating) the host log; false, with one error line naming the file and the
-    // reason, when it cannot be created.
-    bool openLog(const std::string& path);
+    // Opens (truncating) the host log; false, with the reason in *error, when it cannot be created.
+    bool openLog(const std::string& path, std::string* error = nullptr);
     // Standard error lines on or off (on by default).
     void setEchoToStandardError(bool echo) { echo_ = echo; }
     // Whether share texts are put on the clipboard (the program enables it with a window).

@@ -284,13 +284,13 @@ int runVornackProgram(int argc, const char* const* argv, const std::string& buil
     }
 
     TraceWriter trace;
-    if (!options.tracePath.empty() && !trace.open(options.tracePath))
-        return fail("--trace: cannot create \"" + options.tracePath + "\"");
+    if (!options.tracePath.empty() && !trace.open(options.tracePath, &error))
+        return fail("--trace: cannot create \"" + options.tracePath + "\": " + error);
 
     FrameDriver* driverForHost = nullptr;
     DesktopHost host([&driverForHost]() { return driverForHost ? driverForHost->currentFrame() : 0u; });
-    if (!options.hostLogPath.empty() && !host.openLog(options.hostLogPath))
-        return fail("--host-log: cannot create \"" + options.hostLogPath + "\"");
+    if (!options.hostLogPath.empty() && !host.openLog(options.hostLogPath, &error))
+        return fail("--host-log: cannot create \"" + options.hostLogPath + "\": " + error);
     FrameDriver driver(std::move(script), trace, host, options.frames);
     driverForHost = &driver;
 

@@ -4,7 +4,6 @@
 #include "play/GameEvents.h"
 
 #include <engine/Events.h>
-#include <engine/Log.h>
 #include <engine/Scene.h>
 
 #include <cerrno>
@@ -60,10 +59,10 @@ TraceWriter::~TraceWriter() {
     if (file_) std::fclose(file_);
 }
 
-bool TraceWriter::open(const std::string& path) {
+bool TraceWriter::open(const std::string& path, std::string* error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        ENGINE_LOG_ERROR("TRACE", "%s: cannot create the trace: %s", path.c_str(), std::strerror(errno));
+        if (error) *error = std::strerror(errno);
         return false;
     }
     if (file_) std::fclose(file_);

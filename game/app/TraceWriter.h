@@ -21,9 +21,9 @@ public:
     TraceWriter() = default;
     ~TraceWriter();
 
-    // Opens (truncating) the trace file; false, with one error line naming the file and the
-    // reason, when it cannot be created.
-    bool open(const std::string& path);
+    // Opens (truncating) the trace file; false, with the reason in *error, when it cannot be
+    // created.
+    bool open(const std::string& path, std::string* error = nullptr);
     bool isOpen() const { return file_ != nullptr; }
 
     void writeEvent(unsigned frame, const engine::EventCustom& event);

@@ -7,20 +7,26 @@
 option(VORNACK_JNI "Build the JNI library of the game and its JVM test (needs a JDK)" ON)
 
 if(VORNACK_JNI)
-  find_program(VORNACK_JAVAC javac HINTS "$ENV{JAVA_HOME}/bin")
-  if(NOT VORNACK_JAVAC)
-    message(FATAL_ERROR "javac not found: install openjdk-17-jdk-headless (scripts/setup.sh) "
-                        "or configure with -DVORNACK_JNI=OFF")
-  endif()
-  file(REAL_PATH "${VORNACK_JAVAC}" vornack_javac_real)
-  get_filename_component(vornack_jdk_bin "${vornack_javac_real}" DIRECTORY)
-  get_filename_component(VORNACK_JDK_HOME "${vornack_jdk_bin}" DIRECTORY)
-  set(VORNACK_JDK_HOME "${VORNACK_JDK_HOME}" CACHE INTERNAL "The JDK whose javac, java and JNI headers are used")
-  find_path(VORNACK_JNI_INCLUDE_DIR jni.h HINTS "${VORNACK_JDK_HOME}/include" NO_DEFAULT_PATH)
-  find_path(VORNACK_JNI_MD_INCLUDE_DIR jni_md.h HINTS "${VORNACK_JDK_HOME}/include/linux" NO_DEFAULT_PATH)
-  if(NOT VORNACK_JNI_INCLUDE_DIR OR NOT VORNACK_JNI_MD_INCLUDE_DIR)
-    message(FATAL_ERROR "jni.h not found under ${VORNACK_JDK_HOME}/include: install openjdk-17-jdk-headless "
-                        "or configure with -DVORNACK_JNI=OFF")
+  if(ANDROID)
+    # The NDK's sysroot provides jni.h; the debug lines go to Android's log.
+    set(VORNACK_JNI_INCLUDE_DIRS "")
+  else()
+    find_program(VORNACK_JAVAC javac HINTS "$ENV{JAVA_HOME}/bin")
+    if(NOT VORNACK_JAVAC)
+      message(FATAL_ERROR "javac not found: install openjdk-17-jdk-headless (scripts/setup.sh) "
+                          "or configure with -DVORNACK_JNI=OFF")
+    endif()
+    file(REAL_PATH "${VORNACK_JAVAC}" vornack_javac_real)
+    get_filename_component(vornack_jdk_bin "${vornack_javac_real}" DIRECTORY)
+    get_filename_component(VORNACK_JDK_HOME "${vornack_jdk_bin}" DIRECTORY)
+    set(VORNACK_JDK_HOME "${VORNACK_JDK_HOME}" CACHE INTERNAL "The JDK whose javac, java and JNI headers are used")
+    find_path(VORNACK_JNI_INCLUDE_DIR jni.h HINTS "${VORNACK_JDK_HOME}/include" NO_DEFAULT_PATH)
+    find_path(VORNACK_JNI_MD_INCLUDE_DIR jni_md.h HINTS "${VORNACK_JDK_HOME}/include/linux" NO_DEFAULT_PATH)
+    if(NOT VORNACK_JNI_INCLUDE_DIR OR NOT VORNACK_JNI_MD_INCLUDE_DIR)
+      message(FATAL_ERROR "jni.h not found under ${VORNACK_JDK_HOME}/include: install openjdk-17-jdk-headless "
+                          "or configure with -DVORNACK_JNI=OFF")
+    endif()
+    set(VORNACK_JNI_INCLUDE_DIRS "${VORNACK_JNI_INCLUDE_DIR}" "${VORNACK_JNI_MD_INCLUDE_DIR}")
   endif()
 
   # The JNI host and the native methods, shared by the library and the test-only probe library.
@@ -31,8 +37,11 @@ if(VORNACK_JNI)
     jni/JniHost.cpp
     jni/NativeInterface.cpp
   )
-  target_include_directories(vornack_jni_host SYSTEM PUBLIC "${VORNACK_JNI_INCLUDE_DIR}" "${VORNACK_JNI_MD_INCLUDE_DIR}")
+  target_include_directories(vornack_jni_host SYSTEM PUBLIC ${VORNACK_JNI_INCLUDE_DIRS})
   target_link_libraries(vornack_jni_host PUBLIC vornack_game)
+  if(ANDROID)
+    target_link_libraries(vornack_jni_host PUBLIC log)
+  endif()
   target_compile_options(vornack_jni_host PRIVATE ${VORNACK_WARNINGS})
 
   # libvornack_jni.so: the whole game, loaded by System.load / System.loadLibrary("vornack_jni").
@@ -40,6 +49,10 @@ if(VORNACK_JNI)
     jni/LibraryEntry.cpp
     jni/HeadlessEntry.cpp
   )
+  if(ANDROID)
+    # SDL's activity starts the game through SDL_main in the last library it loads.
+    target_sources(vornack_jni PRIVATE ${PROJECT_SOURCE_DIR}/android/app/jni/AndroidMain.cpp)
+  endif()
   target_link_libraries(vornack_jni PRIVATE vornack_jni_host)
   target_compile_options(vornack_jni PRIVATE ${VORNACK_WARNINGS})
   # The built-in asset root of a run from the build tree, as for the vornack program.

@@ -7,3 +7,22 @@ vornack_add_test(app_tests
   ${CMAKE_CURRENT_LIST_DIR}/app/select_result_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/program_units_test.cpp
 )
+
+# Runs of the real program binary.
+vornack_add_test(program_tests
+  ${CMAKE_CURRENT_LIST_DIR}/app/ProgramRun.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app/program_test.cpp
+)
+target_compile_definitions(program_tests PRIVATE VORNACK_PROGRAM="$<TARGET_FILE:vornack>")
+add_dependencies(program_tests vornack)
+
+# A helper that clicks a window under a virtual display, for the window-mode test.
+find_package(X11 QUIET)
+if(X11_FOUND)
+  add_executable(vornack_xclick ${CMAKE_CURRENT_LIST_DIR}/app/xclick.cpp)
+  target_include_directories(vornack_xclick PRIVATE ${X11_INCLUDE_DIR})
+  target_link_libraries(vornack_xclick PRIVATE ${X11_LIBRARIES} ${CMAKE_DL_LIBS})
+  target_compile_options(vornack_xclick PRIVATE ${VORNACK_WARNINGS})
+  target_compile_definitions(program_tests PRIVATE VORNACK_XCLICK="$<TARGET_FILE:vornack_xclick>")
+  add_dependencies(program_tests vornack_xclick)
+endif()

@@ -1,7 +1,10 @@
 # The JVM test of the native bridge: javac compiles the host classes and the test's own Java into
 # the build folder, then child JVMs with -Xcheck:jni load the real libraries. The probe library is
-# the JNI host with a few natives of its own that call every bridge function.
-if(TARGET vornack_jni)
+# the JNI host with a few natives of its own that call every bridge function. A JVM cannot load a
+# library built with the sanitizers unless their runtime is preloaded, so sanitizer builds skip it.
+if(TARGET vornack_jni AND VORNACK_SANITIZE)
+  message(STATUS "JVM tests of the JNI library skipped: not run under the sanitizers")
+elseif(TARGET vornack_jni)
   add_library(vornack_jni_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/jni/BridgeProbe.cpp)
   target_link_libraries(vornack_jni_probe PRIVATE vornack_jni_host)
   target_compile_options(vornack_jni_probe PRIVATE ${VORNACK_WARNINGS})
@@ -37,4 +40,7 @@ if(TARGET vornack_jni)
   endfunction()
 
   vornack_add_jvm_test(jni_bridge_calls bridge)
+  vornack_add_jvm_test(jni_play_through play-through)
+  vornack_add_jvm_test(jni_partial_host partial-host)
+  vornack_add_jvm_test(jni_window_size window-size)
 endif()

@@ -22,6 +22,7 @@ T_STRIPES = 23
 T_GRASS, T_FLOWER, T_ROCK, T_ARROW, T_KICK_POST, T_JET_POST, T_GOAL_POST = 24, 25, 26, 27, 28, 29, 30
 
 LAVA_TOP_ROW = 5      # lava fills pits up to the bottom row of the view
+CHUNK = 4             # widest ground rectangle, tiles
 
 
 class Section:
@@ -73,7 +74,11 @@ class Section:
 
     # --- derived geometry -------------------------------------------------------------
     def ground_rects(self):
-        """Solid rectangles (x, y, w, h) in tiles: runs of equal ground, then the platforms."""
+        """Solid rectangles (x, y, w, h) in tiles: runs of equal ground, then the platforms, cut
+        into pieces at most CHUNK tiles wide. The stage prunes a section's children by their left
+        edge in world units plus their width in section units, which on a tall screen (stage
+        scale above 1) removes a wide piece while its right part is still under the player;
+        narrow pieces are only removed once they are behind the player."""
         rects, c = [], 0
         while c < self.width:
             top = self.ground[c]
@@ -81,9 +86,10 @@ class Section:
             while end < self.width and self.ground[end] == top:
                 end += 1
             if top > 0:
-                rects.append((c, 0, end - c, top))
+                rects += [(x, 0, w, top) for (x, w) in chunks(c, end - c)]
             c = end
-        rects += [(x, y, w, 1) for (x, y, w) in self.platforms]
+        for (x, y, w) in self.platforms:
+            rects += [(cx, y, cw, 1) for (cx, cw) in chunks(x, w)]
         return rects
 
     def deadly_rects(self):
@@ -232,6 +238,11 @@ class Section:
             lid += 1
         out.append("</map>")
         return "\n".join(out) + "\n"
+
+
+def chunks(x, w):
+    """(x, width) pieces of a run of w tiles from x, none wider than CHUNK."""
+    return [(c, min(CHUNK, x + w - c)) for c in range(x, x + w, CHUNK)]
 
 
 def num(v):

@@ -27,7 +27,7 @@ def scenery(s, seed, far):
     w, h = far_sizes[far]
     top = HEIGHT * P - 3 * P
     for i, x in enumerate(range(0, s.width * P, w)):
-        s.background("bg_far_%d.png" % far, 1, x, top - h, w, h, flip=(i + seed) % 2 == 1)
+        s.background("bg_far_%d.png" % far, 1, x, GROUND * P - 2, w, h, flip=(i + seed) % 2 == 1)
     cloud_sizes = [(64, 24), (96, 32), (48, 20)]
     for i in range(3):
         k = (seed + i) % 3

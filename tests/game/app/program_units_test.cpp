@@ -16,7 +16,6 @@
 #include "app/TraceWriter.h"
 #include "app/platform_bridge.h"
 #include "play/GameEvents.h"
-#include "screens/HelpLayer.h"
 
 using engine::Vec2;
 using Kind = ScriptEvent::Kind;
@@ -222,7 +221,10 @@ TEST(TraceWriterTest, RunFramesAndScenesAreOneObjectALine) {
     EXPECT_EQ(readFile(path), "{\"frame\":0,\"scene\":\"TitleLayer\"}\n"
                               "{\"frame\":1,\"status\":\"Die\",\"x\":1,\"y\":2,\"score\":3}\n");
     TraceWriter unwritable;
-    EXPECT_FALSE(unwritable.open("/nonexistent/vornack/trace.jsonl"));
+    std::string reason;
+    EXPECT_FALSE(unwritable.open("/nonexistent/vornack/trace.jsonl", &reason));
+    EXPECT_EQ(reason, "No such file or directory");
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 
 TEST(TraceWriterTest, SceneNamesComeFromTheScreenClass) {
@@ -258,6 +260,7 @@ TEST(DesktopHostTest, WritesEveryCallAsAJsonLineWithItsFrame) {
               "{\"frame\":13,\"call\":\"launchTwitterWithMessage\",\"args\":[\"今回の結果 \\\"quoted\\\"\\n\"]}\n"
               "{\"frame\":13,\"call\":\"showInterstitialAdEveryTime\",\"args\":[]}\n"
               "{\"frame\":13,\"call\":\"setWindowSize\",\"args\":[320,568.5]}\n");
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 
 TEST(DesktopHostTest, TheExitPromptAsksTheProgramToEnd) {
@@ -269,7 +272,9 @@ TEST(DesktopHostTest, TheExitPromptAsksTheProgramToEnd) {
     showExitAd();
     EXPECT_TRUE(host.isQuitRequested());
     setHost(previous);
-    EXPECT_FALSE(host.openLog("/nonexistent/vornack/host.jsonl"));
+    std::string reason;
+    EXPECT_FALSE(host.openLog("/nonexistent/vornack/host.jsonl", &reason));
+    EXPECT_EQ(reason, "No such file or directory");
 }
 
 TEST(BridgeTest, EveryNativeFunctionReachesTheHostWithItsJavaMethod) {

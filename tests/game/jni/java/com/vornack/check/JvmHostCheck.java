@@ -7,8 +7,10 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Collection;
 import java.util.HashMap;
 import java.util.List;
+import java.util.Locale;
 import java.util.Map;
 import java.util.Objects;
 import java.util.concurrent.TimeUnit;
@@ -25,11 +27,14 @@ import java.util.stream.Collectors;
  * </pre>
  *
  * Scenarios: "bridge" (every bridge call, texts, threads, missing methods and classes, through the
- * probe library); the play-through scenarios are listed in {@link #main}.
+ * probe library); "play-through" (a scripted play-through of the real library on a native game
+ * thread); "partial-host" (the same play-through with a host class lacking methods); "window-size"
+ * (the window size read back for a portrait and a landscape frame).
  */
 public final class JvmHostCheck {
     static final String GAME_THREAD_NAME = "VornackGame";
-    static final long CHILD_TIMEOUT_SECONDS = 240;
+    // A child that hangs (a thread left attached keeps a VM from ending) fails the check.
+    static final long CHILD_TIMEOUT_SECONDS = 300;
 
     private final Map<String, String> options;
     private final Path work;
@@ -53,6 +58,15 @@ public final class JvmHostCheck {
         switch (args[0]) {
             case "bridge":
                 check.bridge();
+                break;
+            case "play-through":
+                check.playThrough();
+                break;
+            case "partial-host":
+                check.partialHost();
+                break;
+            case "window-size":
+                check.windowSize();
                 break;
             default:
                 System.err.println("JvmHostCheck: unknown scenario " + args[0]);
@@ -359,5 +373,184 @@ public final class JvmHostCheck {
                 && sizeLines.get(2).endsWith("NativeInterface: windowSizeY")
                 && sizeLines.get(3).endsWith("NativeInterface: windowSizeY 0.000000"),
             "debug lines of windowSizeX and windowSizeY, in order: " + sizeLines);
+    }
+
+    // --- the play-through ---------------------------------------------------------------------
+
+    /** The script, the maps and the settings that the expected calls below belong to. */
+    private List<String> playThroughOptions(String label) {
+        Path assets = Paths.get(option("--assets"));
+        return new ArrayList<>(List.of(
+            "--library", option("--library"), "--calls", "{calls}",
+            "--script", assets.resolve("playthrough.script").toString(), "--assets", assets.toString(),
+            "--data", work.resolve(label + ".data").toString(), "--host-log", work.resolve(label + ".hostlog.jsonl").toString(),
+            "--frame", "640x1136", "--seed", "7"));
+    }
+
+    /** The result screen's share text of a cleared run of stage 1: the stage title 天才. */
+    static final String CLEAR_SHARE_STAGE_1 = "\u4eca\u56de\u306e\u7d50\u679c[\u30b4\u30fc\u30eb\u3067\u304d\u305f\u3089"
+        + "\u5929\u624d : \u30b9\u30c6\u30fc\u30b8\u30af\u30ea\u30a2\uff01\uff01] \u304a\u308c\u3092\u5929\u624d\u3068\u547c\u3079\uff01";
+
+    /** The share text of a lost run of stage 2 (the stage title 神) that reached `percent`. */
+    static String lostShareStage2(long percent) {
+        return "\u4eca\u56de\u306e\u7d50\u679c[\u30b4\u30fc\u30eb\u3067\u304d\u305f\u3089\u795e : " + percent
+            + "%\u30af\u30ea\u30a2\uff01\uff01] " + DECOMPOSED_HOW_FAR;
+    }
+
+    static Call scene(long code) {
+        return call("onSceneEnter", code);
+    }
+
+    static Call event(String name) {
+        return call("reportFlurryWithEvent", name);
+    }
+
+    /** The result screen's bookkeeping after the n-th finished run: play count, interstitial, review. */
+    static List<Call> result(long n) {
+        return List.of(scene(2), call("reportFlurryWithGameCount", n), call("showOptionalAd", n), call("showReviewPopup"));
+    }
+
+    /**
+     * Every call of playthrough.script, in order, for a lost run that reached `lostPercent`: the title's
+     * buttons, a cleared run of stage 1 with its share text, a lost run of stage 2 with the pause
+     * menu and its share text, a retry sent to the background, and the back key on the result.
+     */
+    static List<Call> playThroughCalls(long lostPercent) {
+        List<Call> c = new ArrayList<>();
+        c.addAll(List.of(call("setWindowSize", 320.0, 568.0), scene(1)));
+        c.addAll(List.of(call("rankingShowLeaderBoard", 1L), event("T_WORLD_RANKING"), call("showOptionalAdRank")));
+        c.addAll(List.of(event("T_SOUND_OFF"), event("T_SOUND_ON")));
+        c.addAll(List.of(call("launchWebView", "tamsel_appinfo"), event("T_TAMSEL_APPS")));
+        c.addAll(List.of(event("T_HELP"), scene(3), scene(1)));
+        // Stage 1: select, loading screen, play, cleared.
+        c.addAll(List.of(event("T_GAME_START"), scene(5), scene(4), scene(0)));
+        c.add(call("rankingReportScore", 100L, 1L));
+        c.addAll(result(1));
+        c.addAll(List.of(event("E_TWITTER"), call("launchTwitterWithMessage", CLEAR_SHARE_STAGE_1)));
+        c.addAll(List.of(event("E_TITLE_BUTTON"), call("showOptionalAdRank"), scene(1)));
+        // Stage 2: the pause menu's maker button and back to the game, then lost.
+        c.addAll(List.of(event("T_GAME_START"), scene(5), scene(4), scene(0)));
+        c.addAll(List.of(scene(4), call("launchWebView", "tamsel_appinfo"), event("P_TAMSEL_APPS"), scene(0)));
+        c.add(call("rankingReportScore", lostPercent, 2L));
+        c.addAll(result(2));
+        c.addAll(List.of(event("E_TWITTER"), call("launchTwitterWithMessage", lostShareStage2(lostPercent))));
+        // Retry: the background opens the pause menu, back to the game; lost again with the same
+        // score, which ties the stored best and so asks for a review again.
+        c.addAll(List.of(event("E_RETRY_BUTTON"), scene(0), scene(4), scene(0)));
+        c.add(call("rankingReportScore", lostPercent, 2L));
+        c.addAll(result(3));
+        c.add(call("showExitAd"));
+        return c;
+    }
+
+    /** The lost run's percentage as reported for stage 2; -1 when it never arrived. */
+    static long lostPercent(List<Call> calls) {
+        for (Call k : calls) {
+            if (k.name.equals("rankingReportScore") && k.args.size() == 2 && Long.valueOf(2).equals(k.args.get(1))) {
+                return (Long) k.args.get(0);
+            }
+        }
+        return -1;
+    }
+
+    /** The Java method of each native bridge function (the host log names the native ones). */
+    static final Map<String, String> JAVA_METHOD_OF = Map.ofEntries(
+        Map.entry("showInterstitialAdWithCount", "showOptionalAd"), Map.entry("showInterstitialAdEveryTime", "showOptionalAdRank"),
+        Map.entry("addWebViewJNI", "addWebView"), Map.entry("closeWebViewJNI", "closeWebView"));
+
+    /** Numbers as doubles, so 320 from the host log equals 320.0 from Java. */
+    static List<Object> normalised(List<Object> args) {
+        return args.stream().map(a -> a instanceof Number ? (Object) ((Number) a).doubleValue() : a).collect(Collectors.toList());
+    }
+
+    static List<Call> normalised(Collection<Call> calls) {
+        return calls.stream().map(k -> new Call(k.name, normalised(k.args), k.thread)).collect(Collectors.toList());
+    }
+
+    /** The calls the game made, from the desktop host's log, under their Java method names. */
+    @SuppressWarnings("unchecked")
+    private List<Call> hostLog(String label) throws IOException {
+        List<Call> calls = new ArrayList<>();
+        Path log = work.resolve(label + ".hostlog.jsonl");
+        if (!Files.exists(log)) return calls;
+        for (String line : Files.readAllLines(log, StandardCharsets.UTF_8)) {
+            Map<String, Object> o = Json.parseObject(line);
+            String name = (String) o.get("call");
+            calls.add(new Call(JAVA_METHOD_OF.getOrDefault(name, name), (List<Object>) o.get("args"), null));
+        }
+        return calls;
+    }
+
+    private void playThrough() throws Exception {
+        List<String> args = playThroughOptions("play");
+        args.add("--native-thread");
+        Child child = runChild("play", "com.vornack.jvm.JvmHost", args);
+        checkEqual(0, child.exit, "play-through: exit status (stderr:\n" + tailOf(child.stderr) + ")");
+
+        long percent = lostPercent(child.calls);
+        check(percent >= 1 && percent <= 99, "play-through: the lost run reports a percentage from 1 to 99, got " + percent);
+        checkCalls(playThroughCalls(percent), child.calls, "play-through: the calls reaching Java");
+        for (Call k : child.calls) {
+            checkEqual(GAME_THREAD_NAME, k.thread, "play-through: " + k.name + " arrives on the game's own thread");
+        }
+        // Everything the game handed to the bridge arrived, argument for argument.
+        checkCalls(normalised(hostLog("play")), normalised(child.calls), "play-through: the game's host log against Java's record");
+    }
+
+    private void partialHost() throws Exception {
+        List<String> args = playThroughOptions("partial");
+        args.addAll(List.of("--host-class", "com/vornack/check/PartialHost"));
+        Child child = runChild("partial", "com.vornack.jvm.JvmHost", args);
+        checkEqual(0, child.exit, "partial host: exit status (stderr:\n" + tailOf(child.stderr) + ")");
+
+        // The game plays exactly as with the full host; only the calls the class lacks are missing.
+        List<Call> made = hostLog("partial");
+        long percent = lostPercent(made);
+        check(percent >= 1 && percent <= 99, "partial host: the lost run's percentage from 1 to 99, got " + percent);
+        checkCalls(normalised(playThroughCalls(percent)), normalised(made), "partial host: the calls the game made");
+        List<String> present = Arrays.asList(PartialHost.PRESENT);
+        List<Call> answered = playThroughCalls(percent).stream().filter(k -> present.contains(k.name)).collect(Collectors.toList());
+        checkCalls(answered, child.calls, "partial host: the calls reaching Java");
+
+        for (String method : SIGNATURES.keySet()) {
+            long calls = playThroughCalls(percent).stream().filter(k -> k.name.equals(method)).count();
+            if (present.contains(method) || calls == 0) continue;
+            String line = "com/vornack/check/PartialHost." + method + SIGNATURES.get(method) + " not found";
+            checkEqual(calls, (long) child.errorLines(line).size(), "partial host: error lines \"" + line + "\"");
+        }
+        long reviews = answered.stream().filter(k -> k.name.equals("showReviewPopup")).count();
+        checkEqual(reviews, (long) child.errorLines("PartialHost.showReviewPopup()V threw").size(),
+            "partial host: one error line for each exception of showReviewPopup");
+    }
+
+    /** For each frame: the window size in points that the game must report and read back. */
+    static final String[][] WINDOW_CASES = {
+        {"1080x2340", "320.0", "694.0"},  // portrait: 2340 / (1080 / 320) = 693.33, rounded up
+        {"2340x1080", "480.0", "222.0"},  // landscape: 1080 / (2340 / 480) = 221.54, rounded up
+    };
+
+    private void windowSize() throws Exception {
+        for (String[] c : WINDOW_CASES) {
+            String label = "window-" + c[0];
+            double width = Double.parseDouble(c[1]);
+            double height = Double.parseDouble(c[2]);
+            Child child = runChild(label, "com.vornack.jvm.JvmHost", List.of("--library", option("--library"),
+                "--calls", "{calls}", "--data", work.resolve(label + ".data").toString(), "--frame", c[0], "--frames", "2"));
+            checkEqual(0, child.exit, label + ": exit status (stderr:\n" + tailOf(child.stderr) + ")");
+            checkCalls(List.of(call("setWindowSize", width, height), scene(1)), child.calls, label + ": the calls reaching Java");
+
+            List<Object> readBack = child.natives.stream().map(n -> n.get("native") + " " + n.get("value")).collect(Collectors.toList());
+            checkEqual(List.of("windowSizeX " + width, "windowSizeY " + height), readBack, label + ": window size read back");
+            List<String> lines = child.errorLines("NativeInterface: ");
+            checkEqual(List.of("NativeInterface: windowSizeX", String.format(Locale.ROOT, "NativeInterface: windowSizeX %f", width),
+                           "NativeInterface: windowSizeY", String.format(Locale.ROOT, "NativeInterface: windowSizeY %f", height)),
+                lines, label + ": the native methods' debug lines");
+            check(!child.errorLines("main: ").isEmpty(), label + ": the library's initialisation writes its debug line");
+        }
+    }
+
+    static String tailOf(String text) {
+        List<String> lines = text.lines().collect(Collectors.toList());
+        return String.join("\n", lines.subList(Math.max(0, lines.size() - 20), lines.size()));
     }
 }
