@@ -118,7 +118,13 @@ public:
     FrameDriver(std::vector<ScriptEvent> script, TraceWriter& trace, DesktopHost& host, long frameLimit)
         : script_(std::move(script)), trace_(trace), host_(host), frameLimit_(frameLimit) {}
 
-    unsigned currentFrame() const { return frame_; }
+    // The frame that input and calls belong to. Under the window loop, input arrives between one
+    // frame's end and the next frame's start, before endFrame has counted the frame; a frame
+    // whose main loop has already finished therefore counts as done.
+    unsigned currentFrame() const {
+        const bool finished = frameOpen_ && engine::Director::getInstance()->getTotalFrames() != directorFramesAtBegin_;
+        return frame_ + (finished ? 1 : 0);
+    }
     void setTarget(InputTarget* target) { target_ = target; }
 
     // Delivers the events of the frame about to run; false when the program should end instead.
@@ -132,13 +138,17 @@ public:
         }
         GameScene* scene = GameScene::sharedGameScene();
         wasOver_ = scene && scene->getIsGameOver();
-        return !host_.isQuitRequested();
+        if (host_.isQuitRequested()) return false;
+        frameOpen_ = true;
+        directorFramesAtBegin_ = engine::Director::getInstance()->getTotalFrames();
+        return true;
     }
 
     // Traces what the frame just run changed and moves to the next frame; false when the host
     // asked the program to end.
     bool endFrame() {
         traceFrame(frame_);
+        frameOpen_ = false;
         ++frame_;
         return !host_.isQuitRequested();
     }
@@ -193,6 +203,8 @@ private:
     size_t next_ = 0;
     unsigned frame_ = 0;
     bool wasOver_ = false;  // the play scene's run had ended before the frame began
+    bool frameOpen_ = false;  // between beginFrame and endFrame
+    unsigned directorFramesAtBegin_ = 0;
     const engine::Scene* lastScene_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "jni/StaticMethod.h"
 
+#include "jni/JavaString.h"
+
 #include <engine/Log.h>
 
 #include <mutex>
@@ -23,7 +25,7 @@ std::string dottedName(const char* classPath) {
 }
 
 jclass findClassWithLoader(JNIEnv* env, jobject loader, jmethodID loadClass, const char* classPath) {
-    LocalRef<jstring> name(env, env->NewStringUTF(dottedName(classPath).c_str()));
+    LocalRef<jstring> name(env, newStringFromUtf8(env, dottedName(classPath)));
     if (clearPendingException(env, std::string("class name ") + classPath) || !name) return nullptr;
     jobject found = env->CallObjectMethod(loader, loadClass, name.get());
     if (clearPendingException(env, std::string("class ") + classPath + " not found")) {

@@ -5,6 +5,10 @@
 if(TARGET vornack_jni AND VORNACK_SANITIZE)
   message(STATUS "JVM tests of the JNI library skipped: not run under the sanitizers")
 elseif(TARGET vornack_jni)
+  # The JNI host's own checks, which need no VM.
+  vornack_add_test(jni_host_signature_test ${CMAKE_CURRENT_LIST_DIR}/jni/JniHostSignatureTest.cpp)
+  target_link_libraries(jni_host_signature_test PRIVATE vornack_jni_host)
+
   add_library(vornack_jni_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/jni/BridgeProbe.cpp)
   target_link_libraries(vornack_jni_probe PRIVATE vornack_jni_host)
   target_compile_options(vornack_jni_probe PRIVATE ${VORNACK_WARNINGS})

@@ -27,6 +27,8 @@ START_FRAME = 30        # the tap that starts the run
 TAP_X, TAP_Y = 160, 200  # anywhere on the course, away from the pause button
 LOOKBACK = 75           # frames before a loss in which a new input is tried
 HORIZON = 100           # frames a candidate must live beyond the loss to count as passing it
+MIN_PROGRESS = 8        # frames a new input must win to be worth keeping when nothing passes
+FEW = 4                 # alternatives kept at such a point
 MIN_GAP = 2             # frames between two inputs (a tap lasts one frame)
 HOLDS = (3, 6, 10, 16, 24, 34)  # hold lengths tried in jet mode, frames
 FRAME_SIZE = "160x284"  # the default frame's shape at a quarter of its pixels: same course, cheaper drawing
@@ -63,6 +65,17 @@ class Game:
         os.remove(script)
         os.remove(trace)
         return outcome, last, frames
+
+
+def run_to_end(game, inputs, from_frame):
+    """Plays the inputs until the run ends, in growing frame limits from a frame it is known to
+    reach (a run's end is only known once it has come, and frames after it are wasted)."""
+    limit = from_frame + 400
+    while True:
+        outcome, last, frames = game.run(inputs, limit)
+        if outcome != "alive" or limit >= MAIN_LIMIT:
+            return outcome, last, frames
+        limit = min(MAIN_LIMIT, limit + 800)
 
 
 def script_text(inputs):
@@ -118,11 +131,11 @@ def choose(results):
     return order + rest
 
 
-def solve(game, pool, max_runs):
+def solve(game, pool, max_runs, partial):
     inputs = []
     stack = []        # (inputs before the choice, remaining alternatives, loss frame, passing frames)
     points = {}       # loss frame -> passing start frames of the input that got past it
-    outcome, loss, frames = game.run(inputs, MAIN_LIMIT)
+    outcome, loss, frames = run_to_end(game, inputs, 0)
     while outcome != "clear":
         if game.runs > max_runs:
             raise SystemExit("no clearing run within %d runs (last loss at frame %d)" % (max_runs, loss))
@@ -135,11 +148,17 @@ def solve(game, pool, max_runs):
             results[c] = (loss + HORIZON + 1) if o in ("clear", "alive") else last
         game.runs += len(cands)
         passing_starts = sorted({c[0] for c, r in results.items() if r > loss + HORIZON})
-        order = [c for c in choose(results) if results[c] > loss] if results else []
+        # Keep what passes; when nothing does, the few that get furthest (a kick hop, say, only
+        # delays the loss until the next hop).
+        ranked = choose(results) if results else []
+        order = [c for c in ranked if results[c] > loss + HORIZON]
+        if not order:
+            order = [c for c in ranked if results[c] > loss + MIN_PROGRESS][:FEW]
         if order:
             stack.append((list(inputs), order[1:], loss, passing_starts))
             inputs = inputs + [order[0]]
-            points[loss] = passing_starts
+            if passing_starts:  # a point where one input is enough to get through
+                points[loss] = passing_starts
         else:
             # Nothing passes here: take the next alternative of an earlier choice.
             while stack and not stack[-1][1]:
@@ -149,7 +168,9 @@ def solve(game, pool, max_runs):
             before, rest, old_loss, starts = stack[-1]
             stack[-1] = (before, rest[1:], old_loss, starts)
             inputs = before + [rest[0]]
-        outcome, loss, frames = game.run(inputs, MAIN_LIMIT)
+        outcome, loss, frames = run_to_end(game, inputs, loss)
+        with open(partial, "w") as f:
+            f.write(script_text(inputs))
         print("runs %5d  inputs %3d  %s at frame %d" % (game.runs, len(inputs), outcome, loss), file=sys.stderr)
     return inputs, loss, points
 
@@ -165,7 +186,7 @@ def main():
     with tempfile.TemporaryDirectory() as work, \
             concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         game = Game(os.path.abspath(args.vornack), args.stage, work)
-        inputs, end_frame, points = solve(game, pool, args.max_runs)
+        inputs, end_frame, points = solve(game, pool, args.max_runs, args.out + ".partial")
         _, _, frames = game.run(inputs, MAIN_LIMIT)
     start = min(frames) if frames else START_FRAME
     # The frames at which the clock did not run (pick-up smoke) count too: they are part of a run.

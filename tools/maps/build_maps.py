@@ -27,6 +27,15 @@ def build():
     return files
 
 
+def read(path):
+    """The file's text, or None when it cannot be read."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", default=DEFAULT_OUT)
@@ -36,22 +45,22 @@ def main():
     if args.check:
         stale = []
         for name, text in sorted(files.items()):
-            path = os.path.join(args.out, name)
-            try:
-                with open(path, encoding="utf-8") as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
+            if read(os.path.join(args.out, name)) != text:
                 stale.append(name)
         for name in stale:
             print("%s: differs from a fresh build (run tools/maps/build_maps.py)" % name)
         return 1 if stale else 0
     os.makedirs(args.out, exist_ok=True)
+    written = 0
     for name, text in sorted(files.items()):
-        with open(os.path.join(args.out, name), "w", encoding="utf-8", newline="\n") as f:
+        path = os.path.join(args.out, name)
+        if read(path) == text:
+            continue  # untouched files keep their time stamps (and a running game keeps reading them)
+        with open(path + ".new", "w", encoding="utf-8", newline="\n") as f:
             f.write(text)
-    print("wrote %d maps into %s" % (len(files), args.out))
+        os.replace(path + ".new", path)
+        written += 1
+    print("wrote %d of %d maps into %s" % (written, len(files), args.out))
     return 0
 
 

@@ -67,6 +67,8 @@ def pit(s, x, w):
 
 
 def double_jump_item(s, x):
+    """The item launches a high jump on touch: it clears a pit of 8 tiles starting one tile after
+    it, or a wall of up to 7 rows standing 7 tiles after it."""
     s.trigger("DoubleJumpTrigger", x, GROUND)
 
 
@@ -146,7 +148,7 @@ def stage1():
 
     f = secs[5]
     double_jump_item(f, 6)
-    pit(f, 12, 9)                             # too wide for a plain jump
+    pit(f, 7, 8)                              # too wide for a plain jump
     short_fireline(f, 36, 2)
 
     g = secs[6]
@@ -213,7 +215,7 @@ def stage2():
     g = secs[6]
     blob(g, 8, action=BACK_AND_FORTH, info="1s0s-96,0", wait2=0.3, end=0.3)
     double_jump_item(g, 22)
-    pit(g, 28, 9)
+    pit(g, 23, 8)
     spikes(g, 42, 2)
 
     h = secs[7]                               # the second kick zone, with a moving hazard
@@ -282,7 +284,7 @@ def stage3():
     spikes(g, 4, 3)
     g.enemy(MISSILE, 44, GROUND + 1, action=MOVE_ONCE, info="2.5s0s-1920,0", first=0.8)
     pit(g, 20, 4)
-    g.enemy(BALL, 34, GROUND + 3, action=ROLLING, info="1.2s0s0,-64,15")
+    g.enemy(BALL, 34, GROUND, action=ROLLING, info="1.2s0s0,64,15")
 
     h = secs[7]                               # a short kick zone among moving fire
     kick_zone_start(h, 8)
@@ -294,7 +296,7 @@ def stage3():
 
     i = secs[8]
     double_jump_item(i, 6)
-    pit(i, 11, 10)
+    pit(i, 7, 8)
     bird(i, 30, GROUND + 1, action=BACK_AND_FORTH, info="0.5s0s0,80", wait2=0.1, end=0.1)
     spikes(i, 40, 3)
 

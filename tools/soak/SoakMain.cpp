@@ -242,7 +242,7 @@ int runSoak(const SoakOptions& options) {
                 // Both figures are taken at the same point of the flow: the moment a run ends.
                 residentAfterLast = residentBytes();
                 if (runsEnded == 1) residentAfterFirst = residentAfterLast;
-                if (runsEnded % 100 == 0)
+                if (runsEnded % 25 == 0)
                     std::printf("soak: %lu runs, %llu frames, resident %.1f MiB\n", runsEnded, frames,
                                 residentBytes() / 1048576.0);
             }
@@ -293,6 +293,7 @@ int runSoak(const SoakOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress lines reach a log file as they come
     SoakOptions options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: vornack-soak [--runs N] [--seed N] [--offscreen] [--max-growth PERCENT]\n");

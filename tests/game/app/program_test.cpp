@@ -341,3 +341,39 @@ TEST_F(ProgramTest, HelpPrintsTheOptions) {
                                "--stage N", "--script FILE", "--host-log FILE", "--trace FILE", "--help"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
 }
+
+// The window mode under a virtual display: the game opens its window, a real click on the
+// title's start button (through the X server's test extension) opens the stage select, a click on
+// its back button returns to the title, and Escape there asks for the exit prompt, which ends the
+// program.
+TEST_F(ProgramTest, TheWindowModeStartsUnderAVirtualDisplayAndAnswersAClick) {
+#ifndef VORNACK_XCLICK
+    GTEST_SKIP() << "built without X11 development files: no click helper";
+#else
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    // A 360 x 640 frame is 1.125 pixels a point over a 320 x 569 design area, y down.
+    auto pixel = [](int x, int y) {
+        return "click:" + std::to_string(static_cast<int>(x * 1.125)) + "," +
+               std::to_string(static_cast<int>((569 - y) * 1.125));
+    };
+    const std::string actions = "wait:1000 " + pixel(85, 173) + " wait:2000 " + pixel(160, 95) + " wait:2000 key:Escape";
+    // The frame limit only guards against a program that never ends (30 s at 60 frames a second).
+    const std::string script = std::string("'") + VORNACK_PROGRAM +
+                               "' --frame 360x640 --frames 1800 --data store --host-log host.jsonl & '" +
+                               VORNACK_XCLICK + "' Vornack 30 " + actions + "; wait";
+    apptest::writeText(folder + "/run.sh", script + "\n");
+    const std::string command = "cd '" + folder +
+                                "' && env -u SDL_VIDEODRIVER timeout 120 xvfb-run -a -s '-screen 0 1280x1280x24' "
+                                "sh run.sh >program.out 2>program.err";
+    const int status = std::system(command.c_str());
+    const std::string out = apptest::readText(folder + "/program.out");
+    ASSERT_EQ(status, 0) << out << apptest::readText(folder + "/program.err");
+    EXPECT_NE(out.find("key:Escape"), std::string::npos) << out;
+    const std::vector<HostLine> log = host();
+    EXPECT_EQ(describe(log), (std::vector<std::string>{"setWindowSize 320,569", "onSceneEnter 1",
+                                                       "reportFlurryWithEvent \"T_GAME_START\"", "onSceneEnter 5",
+                                                       "onSceneEnter 1", "showExitAd"}));
+    ASSERT_FALSE(log.empty());
+    EXPECT_LT(log.back().frame, 1799u) << "the exit prompt ended the program, not the frame limit";
+#endif
+}

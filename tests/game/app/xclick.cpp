@@ -1,8 +1,11 @@
-// vornack-xclick WINDOW_NAME X Y [SECONDS]: waits (up to SECONDS, default 10) for a top-level
-// window of that name to be shown on the X display, then clicks the left button at (X, Y) in
-// the window's pixels, the way a user would: through the XTEST extension, which moves the real
-// pointer. Exit status 0 after the click, 1 when no such window appeared, 2 on bad arguments.
-// The program tests use it to click the game's window under a virtual display.
+// vornack-xclick WINDOW_NAME SECONDS ACTION...: waits (up to SECONDS) for a top-level window of
+// that name to be shown on the X display, then plays the actions in order, the way a user would:
+// through the XTEST extension, which moves the real pointer and presses real keys.
+//   click:X,Y   a left click at (X, Y) in the window's pixels
+//   key:NAME    a key pressed and released (an X key name: Escape, BackSpace, ...)
+//   wait:MS     a pause
+// Exit status 0 after the actions, 1 when no such window appeared, 2 on bad arguments. The
+// program tests use it to drive the game's window under a virtual display.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
@@ -21,6 +24,7 @@ namespace {
 // run time so the helper builds without its development files.
 using FakeMotion = int (*)(Display*, int screen, int x, int y, unsigned long delay);
 using FakeButton = int (*)(Display*, unsigned int button, Bool press, unsigned long delay);
+using FakeKey = int (*)(Display*, unsigned int keycode, Bool press, unsigned long delay);
 
 Window findWindow(Display* display, Window from, const std::string& name) {
     char* title = nullptr;
@@ -50,13 +54,11 @@ void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::millisec
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: vornack-xclick WINDOW_NAME X Y [SECONDS]\n");
+        std::fprintf(stderr, "usage: vornack-xclick WINDOW_NAME SECONDS ACTION...\n");
         return 2;
     }
     const std::string name = argv[1];
-    const int x = std::atoi(argv[2]);
-    const int y = std::atoi(argv[3]);
-    const double seconds = argc > 4 ? std::atof(argv[4]) : 10.0;
+    const double seconds = std::atof(argv[2]);
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
     void* xtest = dlopen("libXtst.so.6", RTLD_NOW);
     auto fakeMotion = xtest ? reinterpret_cast<FakeMotion>(dlsym(xtest, "XTestFakeMotionEvent")) : nullptr;
     auto fakeButton = xtest ? reinterpret_cast<FakeButton>(dlsym(xtest, "XTestFakeButtonEvent")) : nullptr;
-    if (!fakeMotion || !fakeButton) {
+    auto fakeKey = xtest ? reinterpret_cast<FakeKey>(dlsym(xtest, "XTestFakeKeyEvent")) : nullptr;
+    if (!fakeMotion || !fakeButton || !fakeKey) {
         std::fprintf(stderr, "vornack-xclick: no XTEST library (libXtst.so.6)\n");
         return 1;
     }
@@ -83,20 +86,42 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vornack-xclick: no window \"%s\" appeared\n", name.c_str());
         return 1;
     }
-    // Give the program time to finish launching and draw its first frames.
-    pause(700);
-    int rootX = 0, rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-    fakeMotion(display, DefaultScreen(display), rootX, rootY, 0);
-    XFlush(display);
-    pause(100);
-    fakeButton(display, 1, True, 0);
-    XFlush(display);
-    pause(100);
-    fakeButton(display, 1, False, 0);
-    XFlush(display);
+    for (int i = 3; i < argc; ++i) {
+        const std::string action = argv[i];
+        int x = 0, y = 0, ms = 0;
+        if (std::sscanf(action.c_str(), "click:%d,%d", &x, &y) == 2) {
+            int rootX = 0, rootY = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+            fakeMotion(display, DefaultScreen(display), rootX, rootY, 0);
+            XFlush(display);
+            pause(100);
+            fakeButton(display, 1, True, 0);
+            XFlush(display);
+            pause(100);
+            fakeButton(display, 1, False, 0);
+            XFlush(display);
+        } else if (action.compare(0, 4, "key:") == 0) {
+            const KeySym symbol = XStringToKeysym(action.c_str() + 4);
+            const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+            if (!code) {
+                std::fprintf(stderr, "vornack-xclick: unknown key \"%s\"\n", action.c_str() + 4);
+                return 2;
+            }
+            fakeKey(display, code, True, 0);
+            XFlush(display);
+            pause(100);
+            fakeKey(display, code, False, 0);
+            XFlush(display);
+        } else if (std::sscanf(action.c_str(), "wait:%d", &ms) == 1) {
+            pause(ms);
+        } else {
+            std::fprintf(stderr, "vornack-xclick: unknown action \"%s\"\n", action.c_str());
+            return 2;
+        }
+        std::printf("%s\n", action.c_str());
+        std::fflush(stdout);
+    }
     XCloseDisplay(display);
-    std::printf("clicked \"%s\" at %d, %d (screen %d, %d)\n", name.c_str(), x, y, rootX, rootY);
     return 0;
 }

@@ -8,6 +8,7 @@ import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collection;
+import java.util.Comparator;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Locale;
@@ -22,9 +23,12 @@ import java.util.stream.Collectors;
  * game must send.
  *
  * <pre>
- * java -cp CLASSES com.vornack.check.JvmHostCheck SCENARIO --classes DIR --work DIR [--library FILE]
- *     [--probe-library FILE] [--assets DIR] [--scripts DIR]
+ * java -cp CLASSES com.vornack.check.JvmHostCheck SCENARIO --classes DIR --work DIR --library FILE
+ *     --probe-library FILE --assets DIR
  * </pre>
+ *
+ * CLASSES holds the compiled host and test classes, WORK receives each child's output, calls and
+ * saved store, and DIR is the asset folder with the play-through's maps and playthrough.script.
  *
  * Scenarios: "bridge" (every bridge call, texts, threads, missing methods and classes, through the
  * probe library); "play-through" (a scripted play-through of the real library on a native game
@@ -102,10 +106,11 @@ public final class JvmHostCheck {
         return 1;
     }
 
-    /** Strings are shown with their code points, so a changed character cannot hide. */
+    /** Strings beyond printable ASCII are shown with their code points, so a changed character cannot hide. */
     static String show(Object value) {
         if (value instanceof String) {
             String s = (String) value;
+            if (s.chars().allMatch(c -> c >= 0x20 && c < 0x7f)) return "\"" + s + "\"";
             String points = s.codePoints().mapToObj(c -> String.format("U+%04X", c)).collect(Collectors.joining(" "));
             return "\"" + s + "\" [" + points + "]";
         }
@@ -147,10 +152,6 @@ public final class JvmHostCheck {
 
     static Call call(String name, Object... args) {
         return new Call(name, Arrays.asList(args), null);
-    }
-
-    static List<String> names(List<Call> calls) {
-        return calls.stream().map(c -> c.name).collect(Collectors.toList());
     }
 
     /** What a child JVM left: exit status, output, and the lines of its calls file. */
@@ -326,14 +327,16 @@ public final class JvmHostCheck {
         for (String[] c : TEXT_CASES) {
             List<Call> got = calls.subList(Math.min(at, calls.size()), Math.min(at + per, calls.size()));
             checkCalls(everyBridgeCall(c[2]), got, "every bridge call with text \"" + c[0] + "\"");
-            for (Call k : got) checkEqual("main", k.thread, "thread of " + k.name + " made on the Java thread");
+            checkEqual(List.of("main"), got.stream().map(k -> k.thread).distinct().collect(Collectors.toList()),
+                "the threads of the calls made on the Java thread");
             at += per;
         }
 
         // From a thread the VM has never seen: attached under its own name, detached at its end.
         List<Call> fromThread = calls.subList(Math.min(at, calls.size()), Math.min(at + per, calls.size()));
         checkCalls(everyBridgeCall("tamsel_appinfo"), fromThread, "every bridge call from a native thread");
-        for (Call k : fromThread) checkEqual(GAME_THREAD_NAME, k.thread, "thread of " + k.name + " from a native thread");
+        checkEqual(List.of(GAME_THREAD_NAME), fromThread.stream().map(k -> k.thread).distinct().collect(Collectors.toList()),
+            "the threads of the calls from a native thread");
         check(child.stdout.contains("PROBE attachedHere true"), "the JNI host attached the native thread itself");
         check(child.stdout.contains("PROBE liveGameThreads 0"), "the native thread was detached when it ended");
         at += per;
@@ -377,13 +380,25 @@ public final class JvmHostCheck {
 
     // --- the play-through ---------------------------------------------------------------------
 
+    /** An empty folder for a child's saved store: every run starts as a fresh installation. */
+    private String freshDataFolder(String label) throws IOException {
+        Path data = work.resolve(label + ".data");
+        if (Files.exists(data)) {
+            try (var paths = Files.walk(data)) {
+                for (Path p : paths.sorted(Comparator.reverseOrder()).collect(Collectors.toList())) Files.delete(p);
+            }
+        }
+        Files.createDirectories(data);
+        return data.toString();
+    }
+
     /** The script, the maps and the settings that the expected calls below belong to. */
-    private List<String> playThroughOptions(String label) {
+    private List<String> playThroughOptions(String label) throws IOException {
         Path assets = Paths.get(option("--assets"));
         return new ArrayList<>(List.of(
             "--library", option("--library"), "--calls", "{calls}",
             "--script", assets.resolve("playthrough.script").toString(), "--assets", assets.toString(),
-            "--data", work.resolve(label + ".data").toString(), "--host-log", work.resolve(label + ".hostlog.jsonl").toString(),
+            "--data", freshDataFolder(label), "--host-log", work.resolve(label + ".hostlog.jsonl").toString(),
             "--frame", "640x1136", "--seed", "7"));
     }
 
@@ -490,9 +505,8 @@ public final class JvmHostCheck {
         long percent = lostPercent(child.calls);
         check(percent >= 1 && percent <= 99, "play-through: the lost run reports a percentage from 1 to 99, got " + percent);
         checkCalls(playThroughCalls(percent), child.calls, "play-through: the calls reaching Java");
-        for (Call k : child.calls) {
-            checkEqual(GAME_THREAD_NAME, k.thread, "play-through: " + k.name + " arrives on the game's own thread");
-        }
+        checkEqual(List.of(GAME_THREAD_NAME), child.calls.stream().map(k -> k.thread).distinct().collect(Collectors.toList()),
+            "play-through: the threads the calls arrive on");
         // Everything the game handed to the bridge arrived, argument for argument.
         checkCalls(normalised(hostLog("play")), normalised(child.calls), "play-through: the game's host log against Java's record");
     }
@@ -535,7 +549,7 @@ public final class JvmHostCheck {
             double width = Double.parseDouble(c[1]);
             double height = Double.parseDouble(c[2]);
             Child child = runChild(label, "com.vornack.jvm.JvmHost", List.of("--library", option("--library"),
-                "--calls", "{calls}", "--data", work.resolve(label + ".data").toString(), "--frame", c[0], "--frames", "2"));
+                "--calls", "{calls}", "--data", freshDataFolder(label), "--frame", c[0], "--frames", "2"));
             checkEqual(0, child.exit, label + ": exit status (stderr:\n" + tailOf(child.stderr) + ")");
             checkCalls(List.of(call("setWindowSize", width, height), scene(1)), child.calls, label + ": the calls reaching Java");
 

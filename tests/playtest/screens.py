@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+"""Takes the headless screenshots of docs/screens/: the title, the stage select, the loading
+screen, a run in each stage (stage 2 in kick mode, stage 3 in jet mode), the pause menu, the
+result of a cleared and of a lost run, and the help page.
+
+  screens.py --vornack BUILD/vornack [--out docs/screens]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+
+# Design points of the buttons on the default frame (320 x 568 points).
+TITLE_START = (85, 170)
+TITLE_HELP = (67, 494)
+SELECT_EASY = (160, 375)
+PAUSE = (30, 547)
+
+
+def run(vornack, work, name, lines, stage=None):
+    """Plays a script (its shot lines name bare files) and returns the trace rows."""
+    script = os.path.join(work, name + ".script")
+    trace = os.path.join(work, name + ".jsonl")
+    with open(script, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    command = [vornack, "--headless", "--seed", "1", "--script", script, "--trace", trace,
+               "--data", os.path.join(work, name + "_saved")]
+    if stage:
+        command += ["--stage", str(stage)]
+    subprocess.run(command, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    with open(trace) as f:
+        return [json.loads(line) for line in f]
+
+
+def script_lines(path):
+    with open(path) as f:
+        return [l.strip() for l in f if l.strip() and not l.startswith("#") and "quit" not in l]
+
+
+def frame_in(rows, status, after=0):
+    """The middle frame of the first stretch of at least 20 frames in that status, after a frame."""
+    stretch = []
+    for r in rows:
+        if r.get("status") == status and r["frame"] > after:
+            stretch.append(r["frame"])
+            if len(stretch) >= 40:
+                break
+        elif stretch and len(stretch) >= 20:
+            break
+        else:
+            stretch = []
+    return stretch[len(stretch) // 2] if stretch else None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--vornack", required=True)
+    parser.add_argument("--out", default=os.path.join(ROOT, "docs", "screens"))
+    args = parser.parse_args()
+    vornack = os.path.abspath(args.vornack)
+    os.makedirs(args.out, exist_ok=True)
+    shots = []
+    with tempfile.TemporaryDirectory() as work:
+        run(vornack, work, "menus", [
+            "50 shot title.png",
+            "60 tap %d %d" % TITLE_START,
+            "130 shot stage_select.png",
+            "140 tap %d %d" % SELECT_EASY,
+            "300 shot loading.png",
+            "301 quit"])
+        run(vornack, work, "help", ["60 tap %d %d" % TITLE_HELP, "120 shot help.png", "121 quit"])
+        shots += ["title.png", "stage_select.png", "loading.png", "help.png"]
+
+        for stage, status in ((1, "Run"), (2, "Kick"), (3, "Jet")):
+            taps = script_lines(os.path.join(HERE, "stage%d.script" % stage))
+            rows = run(vornack, work, "probe%d" % stage, taps, stage)
+            at = frame_in(rows, status, after=200 if status == "Run" else 0)
+            if at is None:
+                sys.exit("stage %d: no stretch in %s to show" % (stage, status))
+            end = next(r["frame"] for r in rows if r.get("event") == "gameEnd")
+            result = next((r["frame"] for r in rows if r.get("scene") == "ClearLayer"), end + 150)
+            lines = sorted(taps + ["%d shot stage%d_run.png" % (at, stage)], key=lambda l: int(l.split()[0]))
+            if stage == 1:
+                lines.append("%d shot result_clear.png" % (result + 200))
+            run(vornack, work, "stage%d" % stage, lines + ["%d quit" % (result + 201)], stage)
+            shots.append("stage%d_run.png" % stage)
+        shots.append("result_clear.png")
+
+        run(vornack, work, "pause", ["30 tap 160 200", "120 tap %d %d" % PAUSE, "160 shot pause.png", "161 quit"], 1)
+        rows = run(vornack, work, "lost", ["30 tap 160 200", "1200 quit"], 1)
+        result = next(r["frame"] for r in rows if r.get("scene") == "ClearLayer")
+        run(vornack, work, "lost", ["30 tap 160 200", "%d shot result_lost.png" % (result + 200),
+                                    "%d quit" % (result + 201)], 1)
+        shots += ["pause.png", "result_lost.png"]
+        for name in shots:
+            source = os.path.join(work, name)
+            if not os.path.exists(source):
+                sys.exit("%s was not written" % name)
+            shutil.copy(source, os.path.join(args.out, name))
+    print("wrote %d screens into %s" % (len(shots), args.out))
+
+
+if __name__ == "__main__":
+    main()
