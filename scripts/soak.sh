@@ -21,9 +21,11 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNACK_SANITIZE=
   -DVORNACK_TESTS=OFF -DVORNACK_BENCH=OFF -DVORNACK_JNI=OFF
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target vornack-soak
 
-# A small quarantine, so that AddressSanitizer's own holding of freed memory fills up during the
-# first run and does not pass for growth of the game's memory later.
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:quarantine_size_mb=16:detect_stack_use_after_return=0"
+# AddressSanitizer holds freed memory in a quarantine (256 MiB by default) and keeps its pages;
+# filling that would pass for growth of the game's own memory. A small quarantine fills during
+# the first run and freed pages go back to the system, so the two resident figures compare the
+# game's memory. (Use-after-free is still caught, for memory reused less than 1 MiB later.)
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:quarantine_size_mb=1:thread_local_quarantine_size_kb=64:allocator_release_to_os_interval_ms=50:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 

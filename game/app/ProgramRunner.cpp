@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -34,8 +35,8 @@ namespace fs = std::filesystem;
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_START_FAILED = 1;
 constexpr int EXIT_BAD_INPUT = 2;
-// A headless run with neither --frames nor a scripted quit ends this many frames after its last
-// scripted event (or after launch without a script).
+// A headless run without --frames ends this many frames after its last scripted event (or after
+// launch without a script), unless a scripted quit or the exit prompt ends it first.
 constexpr unsigned HEADLESS_TAIL_FRAMES = 600;
 constexpr float HEADLESS_FRAME_WIDTH = 640.0f;
 constexpr float HEADLESS_FRAME_HEIGHT = 1136.0f;
@@ -115,8 +116,14 @@ private:
 // what happens during launch counts as frame 0.
 class FrameDriver {
 public:
-    FrameDriver(std::vector<ScriptEvent> script, TraceWriter& trace, DesktopHost& host, long frameLimit)
-        : script_(std::move(script)), trace_(trace), host_(host), frameLimit_(frameLimit) {}
+    FrameDriver(std::vector<ScriptEvent> script, TraceWriter& trace, DesktopHost& host)
+        : script_(std::move(script)), trace_(trace), host_(host) {}
+
+    // The run ends before frame `count` (--frames); without a limit it ends only by a scripted
+    // quit, the exit prompt or the window closing.
+    void setFrameLimit(unsigned count) { frameLimit_ = count; }
+    // The frame after the last scripted event (0 without a script).
+    unsigned scriptEnd() const { return script_.empty() ? 0 : script_.back().frame + 1; }
 
     // The frame that input and calls belong to. Under the window loop, input arrives between one
     // frame's end and the next frame's start, before endFrame has counted the frame; a frame
@@ -129,8 +136,7 @@ public:
 
     // Delivers the events of the frame about to run; false when the program should end instead.
     bool beginFrame() {
-        if (frameLimit_ >= 0 && frame_ >= static_cast<unsigned long>(frameLimit_)) return false;
-        if (frameLimit_ == -1 && frame_ >= lastScriptFrame() + HEADLESS_TAIL_FRAMES) return false;
+        if (frameLimit_ && frame_ >= *frameLimit_) return false;
         while (next_ < script_.size() && script_[next_].frame == frame_) {
             const ScriptEvent& event = script_[next_++];
             if (!deliver(event)) return false;
@@ -156,11 +162,7 @@ public:
     // The scene running after launch.
     void traceLaunch() { traceScene(0); }
 
-    void setUnlimited() { frameLimit_ = -2; }
-
 private:
-    unsigned lastScriptFrame() const { return script_.empty() ? 0 : script_.back().frame; }
-
     bool deliver(const ScriptEvent& event) {
         switch (event.kind) {
             case ScriptEvent::Kind::Down: target_->touchDown(event.point); break;
@@ -175,6 +177,8 @@ private:
         return true;
     }
 
+    // A scene that starts running is the incoming one of a fade; the one it replaces is still
+    // alive then, so the two never share an address.
     void traceScene(unsigned frame) {
         engine::Scene* running = engine::Director::getInstance()->getRunningScene();
         if (auto* fade = dynamic_cast<engine::TransitionFade*>(running)) running = fade->getInScene();
@@ -198,7 +202,7 @@ private:
     std::vector<ScriptEvent> script_;
     TraceWriter& trace_;
     DesktopHost& host_;
-    long frameLimit_;  // -1: the headless default; -2: unlimited (a window without --frames)
+    std::optional<unsigned> frameLimit_;
     InputTarget* target_ = nullptr;
     size_t next_ = 0;
     unsigned frame_ = 0;
@@ -217,6 +221,8 @@ int runHeadless(const ProgramOptions& options, GameApplication& app, FrameDriver
     engine::HeadlessPlatform platform(app, headless);
     HeadlessTarget target(platform);
     driver.setTarget(&target);
+    driver.setFrameLimit(options.frames >= 0 ? static_cast<unsigned>(options.frames)
+                                             : driver.scriptEnd() + HEADLESS_TAIL_FRAMES);
     if (!platform.launch()) return EXIT_START_FAILED;
     driver.traceLaunch();
     while (driver.beginFrame()) {
@@ -229,7 +235,7 @@ int runHeadless(const ProgramOptions& options, GameApplication& app, FrameDriver
 int runWindow(const ProgramOptions& options, GameApplication& app, FrameDriver& driver, DesktopHost& host) {
     WindowTarget target(app);
     driver.setTarget(&target);
-    if (options.frames < 0) driver.setUnlimited();
+    if (options.frames >= 0) driver.setFrameLimit(static_cast<unsigned>(options.frames));
     host.setClipboardEnabled(true);
     engine::WindowOptions window;
     window.frameSize = options.frameSize;
@@ -303,7 +309,7 @@ int runVornackProgram(int argc, const char* const* argv, const std::string& buil
     DesktopHost host([&driverForHost]() { return driverForHost ? driverForHost->currentFrame() : 0u; });
     if (!options.hostLogPath.empty() && !host.openLog(options.hostLogPath, &error))
         return fail("--host-log: cannot create \"" + options.hostLogPath + "\": " + error);
-    FrameDriver driver(std::move(script), trace, host, options.frames);
+    FrameDriver driver(std::move(script), trace, host);
     driverForHost = &driver;
 
     if (options.hasSeed) RandomSource::setSeed(options.seed);

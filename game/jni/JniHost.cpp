@@ -67,8 +67,8 @@ void JniHost::call(const HostCall& hostCall) {
     if (!findStaticMethod(method, classPath_.c_str(), hostCall.javaMethod, hostCall.signature)) return;
     JNIEnv* env = method.env;
 
-    // Arguments go through a jvalue array (CallStaticVoidMethodA) so a float is passed as a float,
-    // not promoted to double as it would be through the variadic form.
+    // The argument list is only known at run time, so it goes as a jvalue array
+    // (CallStaticVoidMethodA), each value in the member its signature letter names.
     std::vector<jvalue> values(kinds.size());
     std::vector<LocalRef<jstring>> strings;
     strings.reserve(kinds.size());

@@ -147,6 +147,7 @@ void SelectStageLayer::gameStart(engine::Ref* sender) {
     auto* item = dynamic_cast<engine::Node*>(sender);
     if (!item) return;
     const int tag = item->getTag();
+    // Tags 7 to 10 are accepted; the menu only has 7 to 9.
     if (tag < STAGE_ITEM_TAG_BASE + 1 || tag > STAGE_ITEM_TAG_BASE + 4) return;
     stageNumber = tag - STAGE_ITEM_TAG_BASE;
     openLoading();

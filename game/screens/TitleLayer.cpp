@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -48,12 +49,8 @@ MenuItemSpriteFrame* makeButton(const char* frame, const engine::MenuCallback& c
     return item;
 }
 
-engine::Menu* makeMenu(const std::vector<engine::MenuItem*>& items) {
-    std::vector<engine::MenuItem*> present;
-    for (engine::MenuItem* item : items)
-        if (item) present.push_back(item);
-    return engine::Menu::createWithArray(present);
-}
+// A menu of the items that could be made (missing ones are skipped).
+engine::Menu* makeMenu(const std::vector<engine::MenuItem*>& items) { return engine::Menu::createWithArray(items); }
 
 int32_t nowSeconds() { return static_cast<int32_t>(std::time(nullptr)); }
 

@@ -4,13 +4,15 @@ set(VORNACK_MAPS_DIR ${PROJECT_SOURCE_DIR}/tools/maps)
 set(VORNACK_PLAYTEST_DIR ${PROJECT_SOURCE_DIR}/tests/playtest)
 set(VORNACK_MAPS_PYTHON /usr/bin/python3)
 
+# The section model and its TMX writer.
+add_test(NAME maps.generator COMMAND ${VORNACK_MAPS_PYTHON} -m unittest discover -s ${VORNACK_MAPS_DIR} -p "test_*.py")
 # A fresh run of the generator reproduces the committed maps byte for byte.
 add_test(NAME maps.up_to_date COMMAND ${VORNACK_MAPS_PYTHON} ${VORNACK_MAPS_DIR}/build_maps.py --check)
 # Every stage has its start, one goal, the runway after it, readable objects and frames the sheets hold.
 add_test(NAME maps.contract COMMAND ${VORNACK_MAPS_PYTHON} ${VORNACK_MAPS_DIR}/check_maps.py --contract)
 # Every map opens in Tiled and comes back from its JSON export with the same tiles and objects.
 add_test(NAME maps.tiled_round_trip COMMAND ${VORNACK_MAPS_PYTHON} ${VORNACK_MAPS_DIR}/check_maps.py --tiled)
-set_tests_properties(maps.up_to_date maps.contract maps.tiled_round_trip PROPERTIES
+set_tests_properties(maps.generator maps.up_to_date maps.contract maps.tiled_round_trip PROPERTIES
   ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1" SKIP_RETURN_CODE 77)
 
 # Every map loads through the engine's loader.

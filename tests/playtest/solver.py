@@ -26,11 +26,12 @@ import tempfile
 START_FRAME = 30        # the tap that starts the run
 TAP_X, TAP_Y = 160, 200  # anywhere on the course, away from the pause button
 LOOKBACK = 75           # frames before a loss in which a new input is tried
-HORIZON = 100           # frames a candidate must live beyond the loss to count as passing it
+HORIZON = 30            # frames a candidate must live beyond the loss to count as passing it
 MIN_PROGRESS = 8        # frames a new input must win to be worth keeping when nothing passes
 FEW = 4                 # alternatives kept at such a point
 MIN_GAP = 2             # frames between two inputs (a tap lasts one frame)
-HOLDS = (3, 6, 10, 16, 24, 34)  # hold lengths tried in jet mode, frames
+HOLDS = (4, 10, 20, 34)  # hold lengths tried in jet mode, frames
+COARSE = 3              # the first pass tries every third start frame
 FRAME_SIZE = "160x284"  # the default frame's shape at a quarter of its pixels: same course, cheaper drawing
 MAIN_LIMIT = 5000       # frames of a whole run: longer than any stage
 
@@ -100,12 +101,17 @@ def windows(frames):
     return [tuple(w) for w in out]
 
 
-def candidates(inputs, loss, status_at):
-    """New inputs to try before a loss: taps, or holds where the player is in jet mode."""
+def candidates(inputs, loss, status_at, step=1, near=None):
+    """New inputs to try before a loss: taps, or holds where the player is in jet mode. Every
+    step-th start frame of the window, or, with near, only the start frames within step of those."""
     last_up = max((up for (_, up) in inputs), default=START_FRAME + 1)
     first = max(last_up + MIN_GAP, loss - LOOKBACK)
+    if near is None:
+        starts = range(first, loss, step)
+    else:
+        starts = sorted({t for n in near for t in range(n - step + 1, n + step) if first <= t < loss})
     out = []
-    for t in range(first, loss):
+    for t in starts:
         if status_at(t) == "Jet":
             out += [(t, t + h) for h in HOLDS if t + h <= loss + HORIZON]
         else:
@@ -131,6 +137,16 @@ def choose(results):
     return order + rest
 
 
+def evaluate(game, pool, inputs, cands, loss, results):
+    """Plays each candidate added to the inputs up to HORIZON frames past the loss; results[c] is
+    the frame its run was lost at, or loss + HORIZON + 1 when it lived that long."""
+    futures = {c: pool.submit(game.run, inputs + [c], loss + HORIZON) for c in cands}
+    for c, fut in futures.items():
+        o, last, _ = fut.result()
+        results[c] = (loss + HORIZON + 1) if o in ("clear", "alive") else last
+    game.runs += len(cands)
+
+
 def solve(game, pool, max_runs, partial):
     inputs = []
     stack = []        # (inputs before the choice, remaining alternatives, loss frame, passing frames)
@@ -140,13 +156,16 @@ def solve(game, pool, max_runs, partial):
         if game.runs > max_runs:
             raise SystemExit("no clearing run within %d runs (last loss at frame %d)" % (max_runs, loss))
         status_at = lambda t, fr=frames: fr.get(t, ("Run",))[0]
-        cands = candidates(inputs, loss, status_at)
-        futures = {c: pool.submit(game.run, inputs + [c], loss + HORIZON) for c in cands}
+        # Every third start frame first, then the frames around those that pass (to find the
+        # windows' edges); every frame when the coarse pass finds nothing.
         results = {}
-        for c, fut in futures.items():
-            o, last, _ = fut.result()
-            results[c] = (loss + HORIZON + 1) if o in ("clear", "alive") else last
-        game.runs += len(cands)
+        evaluate(game, pool, inputs, candidates(inputs, loss, status_at, COARSE), loss, results)
+        passing = {c[0] for c, r in results.items() if r > loss + HORIZON}
+        if passing:
+            more = candidates(inputs, loss, status_at, COARSE, near=passing)
+        else:
+            more = candidates(inputs, loss, status_at)
+        evaluate(game, pool, inputs, [c for c in more if c not in results], loss, results)
         passing_starts = sorted({c[0] for c, r in results.items() if r > loss + HORIZON})
         # Keep what passes; when nothing does, the few that get furthest (a kick hop, say, only
         # delays the loss until the next hop).
@@ -190,6 +209,7 @@ def main():
         _, _, frames = game.run(inputs, MAIN_LIMIT)
     start = min(frames) if frames else START_FRAME
     # The frames at which the clock did not run (pick-up smoke) count too: they are part of a run.
+    points = {loss: starts for loss, starts in points.items() if starts}
     hardest = min(points.items(), key=lambda kv: (len(kv[1]), kv[0])) if points else (0, [])
     report = {
         "stage": args.stage,

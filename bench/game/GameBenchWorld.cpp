@@ -1,0 +1,237 @@
+#include "GameBenchWorld.h"
+
+#include "app/GameApplication.h"
+#include "app/HostInterface.h"
+#include "play/GameScene.h"
+#include "services/SoundManager.h"
+
+#include <engine/AudioEngine.h>
+#include <engine/Director.h>
+#include <engine/FileUtils.h>
+#include <engine/Ref.h>
+#include <engine/RenderBackends.h>
+#include <engine/Scene.h>
+#include <engine/SpriteFrameCache.h>
+#include <engine/TextureCache.h>
+#include <engine/TouchInput.h>
+#include <engine/UserDefault.h>
+#include <engine/View.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace gamebench {
+
+namespace fs = std::filesystem;
+
+engine::TextureHandle RecordingBackend::createTexture(int width, int height, const uint8_t* rgbaPixels,
+                                                      std::string* error) {
+    engine::TextureHandle handle = inner_->createTexture(width, height, rgbaPixels, error);
+    if (handle) {
+        RecordedTexture& texture = textures[handle];
+        texture.width = width;
+        texture.height = height;
+        if (rgbaPixels) {
+            texture.pixels.assign(rgbaPixels, rgbaPixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        } else {
+            texture.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+        }
+    }
+    return handle;
+}
+
+void RecordingBackend::destroyTexture(engine::TextureHandle texture) {
+    textures.erase(texture);
+    inner_->destroyTexture(texture);
+}
+
+void RecordingBackend::clear(const engine::Color4B& color) {
+    calls.clear();
+    inner_->clear(color);
+}
+
+void RecordingBackend::drawGeometry(engine::TextureHandle texture, const engine::RenderVertex* vertices,
+                                    int vertexCount, const int* indices, int indexCount, engine::BlendMode mode) {
+    if (recording) calls.push_back({texture, mode, {vertices, vertices + vertexCount}, {indices, indices + indexCount}});
+    inner_->drawGeometry(texture, vertices, vertexCount, indices, indexCount, mode);
+}
+
+size_t CapturedFrame::quadCount() const {
+    size_t indices = 0;
+    for (const RecordedCall& call : calls) indices += call.indices.size();
+    return indices / 6;
+}
+
+namespace {
+
+// Host calls are not what is measured; they are dropped.
+class DroppingHost : public HostInterface {
+public:
+    void call(const HostCall&) override {}
+};
+DroppingHost droppingHost;
+
+}  // namespace
+
+GameBenchWorld::GameBenchWorld(bool draw, int startStage, const std::string& extraAssetRoot)
+    : folder_((fs::temp_directory_path() / ("vornack-game-bench-" + std::to_string(getpid()))).string()) {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+    fs::create_directories(folder_);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<std::string> roots;
+    if (!extraAssetRoot.empty()) roots.push_back(extraAssetRoot);
+    roots.push_back(VORNACK_ASSET_DIR);
+    files->setAssetRoots(roots);
+    files->setWritablePath(folder_);
+    engine::UserDefault::getInstance()->open(folder_ + "/store.sqlite");
+    previousHost_ = setHost(&droppingHost);
+    engine::AudioEngine::setDeviceDisabled(true);
+
+    engine::Director* director = engine::Director::getInstance();
+    director->setOpenGLView(new engine::View("Game", engine::Size(FRAME_WIDTH, FRAME_HEIGHT)));
+    if (draw) {
+        std::string error;
+        std::unique_ptr<engine::RenderBackend> offscreen =
+            engine::createOffscreenRenderBackend(FRAME_WIDTH, FRAME_HEIGHT, &error);
+        if (!offscreen) {
+            std::fprintf(stderr, "game bench: no off-screen renderer: %s\n", error.c_str());
+            return;
+        }
+        auto recording = std::make_unique<RecordingBackend>(std::move(offscreen));
+        backend_ = recording.get();
+        ownedBackend_ = std::move(recording);
+        renderer_ = std::make_unique<engine::Renderer>(backend_);
+        director->setRenderer(renderer_.get());
+        engine::TextureCache::getInstance()->setRenderBackend(backend_);
+    }
+    GameApplication::setStartStage(startStage);
+    app_ = std::make_unique<GameApplication>();
+    launched_ = app_->applicationDidFinishLaunching();
+}
+
+GameBenchWorld::~GameBenchWorld() {
+    engine::AutoreleasePool::drain();
+    engine::Director::destroyInstance();
+    engine::AutoreleasePool::drain();
+    SoundManager::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+    engine::TextureCache::destroyInstance();
+    engine::AudioEngine::destroyInstance();
+    engine::UserDefault::destroyInstance();
+    renderer_.reset();
+    ownedBackend_.reset();
+    app_.reset();
+    GameApplication::setStartStage(0);
+    setHost(previousHost_);
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+void GameBenchWorld::step(int frames) {
+    for (int i = 0; i < frames; ++i) engine::Director::getInstance()->mainLoop(FRAME_SECONDS);
+}
+
+void GameBenchWorld::touchDown(const engine::Vec2& point) {
+    engine::Director::getInstance()->getTouchInput()->touchDown(0, point);
+}
+
+void GameBenchWorld::touchUp(const engine::Vec2& point) {
+    engine::Director::getInstance()->getTouchInput()->touchUp(0, point);
+}
+
+void GameBenchWorld::tap(const engine::Vec2& point) {
+    touchDown(point);
+    touchUp(point);
+}
+
+GameScene* GameBenchWorld::playScene() const {
+    GameScene* scene = GameScene::sharedGameScene();
+    return scene && engine::Director::getInstance()->getRunningScene() == scene ? scene : nullptr;
+}
+
+bool GameBenchWorld::startRun(int stage) {
+    if (GameScene* fresh = GameScene::sceneWithGameMode(GAME_MODE_NORMAL, stage)) {
+        engine::Director::getInstance()->replaceScene(fresh);
+    } else {
+        return false;
+    }
+    step(2);
+    // The tap-to-start screen takes the first released touch once it is up.
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        GameScene* scene = playScene();
+        if (scene && scene->getIsGameStart()) return true;
+        tap(engine::Vec2(160, 240));
+        step();
+    }
+    return false;
+}
+
+CapturedFrame GameBenchWorld::captureFrame() {
+    CapturedFrame frame;
+    if (!backend_) return frame;
+    backend_->recording = true;
+    step();
+    backend_->recording = false;
+    frame.calls = backend_->calls;
+    for (const RecordedCall& call : frame.calls) {
+        auto found = backend_->textures.find(call.texture);
+        if (call.texture && found != backend_->textures.end()) frame.textures[call.texture] = found->second;
+    }
+    return frame;
+}
+
+BareReplay::BareReplay(const CapturedFrame& frame) : frame_(frame) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, FRAME_WIDTH, FRAME_HEIGHT, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        std::fprintf(stderr, "bare replay: %s\n", SDL_GetError());
+        if (surface) SDL_FreeSurface(surface);
+        return;
+    }
+    surface_ = surface;
+    renderer_ = renderer;
+    for (const auto& [handle, recorded] : frame.textures) {
+        SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                                 recorded.width, recorded.height);
+        if (!texture) continue;
+        SDL_UpdateTexture(texture, nullptr, recorded.pixels.data(), recorded.width * 4);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        sdlTextures_[handle] = texture;
+    }
+}
+
+BareReplay::~BareReplay() {
+    for (auto& [handle, texture] : sdlTextures_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture));
+    if (renderer_) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(renderer_));
+    if (surface_) SDL_FreeSurface(static_cast<SDL_Surface*>(surface_));
+}
+
+void BareReplay::drawFrame() {
+    auto* renderer = static_cast<SDL_Renderer*>(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    for (const RecordedCall& call : frame_.calls) {
+        const SDL_BlendMode blend = call.blend == engine::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        SDL_Texture* texture = nullptr;
+        if (call.texture) {
+            auto found = sdlTextures_.find(call.texture);
+            if (found == sdlTextures_.end()) continue;
+            texture = static_cast<SDL_Texture*>(found->second);
+            SDL_SetTextureBlendMode(texture, blend);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer, blend);
+        }
+        SDL_RenderGeometry(renderer, texture, reinterpret_cast<const SDL_Vertex*>(call.vertices.data()),
+                           static_cast<int>(call.vertices.size()), call.indices.data(),
+                           static_cast<int>(call.indices.size()));
+    }
+    SDL_RenderPresent(renderer);
+}
+
+}  // namespace gamebench

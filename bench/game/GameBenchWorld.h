@@ -1,0 +1,124 @@
+// The real game for the game benchmarks: GameApplication launched on a director of our own, at
+// 640 × 1136 device pixels, drawing off-screen through a backend that can record a frame's
+// geometry and the pixels of every texture (so the same quads can be replayed straight to
+// SDL_RenderGeometry), or drawing nothing at all for simulation-only runs.
+#pragma once
+
+#include <engine/Renderer.h>
+#include <engine/Types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GameApplication;
+class GameScene;
+class HostInterface;
+
+namespace gamebench {
+
+constexpr int FRAME_WIDTH = 640;
+constexpr int FRAME_HEIGHT = 1136;
+constexpr float FRAME_SECONDS = 1.0f / 60.0f;
+
+// One draw call as the backend received it.
+struct RecordedCall {
+    engine::TextureHandle texture = nullptr;
+    engine::BlendMode blend = engine::BlendMode::Normal;
+    std::vector<engine::RenderVertex> vertices;
+    std::vector<int> indices;
+};
+
+// A texture's size and RGBA pixels as it was created.
+struct RecordedTexture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// Forwards everything to an inner backend; keeps every live texture's pixels, and the draw calls
+// while `recording` is on.
+class RecordingBackend : public engine::RenderBackend {
+public:
+    explicit RecordingBackend(std::unique_ptr<engine::RenderBackend> inner) : inner_(std::move(inner)) {}
+    engine::TextureHandle createTexture(int width, int height, const uint8_t* rgbaPixels, std::string* error) override;
+    void destroyTexture(engine::TextureHandle texture) override;
+    engine::Size getOutputSize() const override { return inner_->getOutputSize(); }
+    void clear(const engine::Color4B& color) override;
+    void drawGeometry(engine::TextureHandle texture, const engine::RenderVertex* vertices, int vertexCount,
+                      const int* indices, int indexCount, engine::BlendMode mode) override;
+    void present() override { inner_->present(); }
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override {
+        return inner_->readPixels(rgba, width, height);
+    }
+
+    bool recording = false;
+    std::vector<RecordedCall> calls;                              // cleared by each frame's clear()
+    std::map<engine::TextureHandle, RecordedTexture> textures;    // the live ones
+
+private:
+    std::unique_ptr<engine::RenderBackend> inner_;
+};
+
+// A captured frame: its draw calls and the textures they use, ready for a bare replay.
+struct CapturedFrame {
+    std::vector<RecordedCall> calls;
+    std::map<engine::TextureHandle, RecordedTexture> textures;
+    size_t quadCount() const;
+};
+
+class GameBenchWorld {
+public:
+    // Launches the game; with `startStage` 1 to 3 its first scene is that stage's play scene,
+    // with 0 the title. No frame has run yet. `extraAssetRoot`, when given, is searched before the built-in assets.
+    GameBenchWorld(bool draw, int startStage, const std::string& extraAssetRoot = "");
+    ~GameBenchWorld();
+    GameBenchWorld(const GameBenchWorld&) = delete;
+    GameBenchWorld& operator=(const GameBenchWorld&) = delete;
+
+    bool launched() const { return launched_; }
+    void step(int frames = 1);
+    void touchDown(const engine::Vec2& point);
+    void touchUp(const engine::Vec2& point);
+    void tap(const engine::Vec2& point);
+
+    // The running play scene, or null.
+    GameScene* playScene() const;
+    // Replaces the running scene by a new play scene of the stage (no fade), taps to start and
+    // steps until the run is under way; false when it did not start.
+    bool startRun(int stage);
+    // Draws one frame into the recording backend and returns its calls and textures.
+    CapturedFrame captureFrame();
+
+    RecordingBackend* backend() const { return backend_; }
+
+private:
+    std::string folder_;
+    std::unique_ptr<GameApplication> app_;
+    std::unique_ptr<engine::Renderer> renderer_;
+    std::unique_ptr<engine::RenderBackend> ownedBackend_;
+    RecordingBackend* backend_ = nullptr;
+    HostInterface* previousHost_ = nullptr;
+    bool launched_ = false;
+};
+
+// Replays a captured frame with a bare loop: SDL's software renderer on an RGB888 surface of the
+// frame size, one SDL_RenderGeometry per recorded call.
+class BareReplay {
+public:
+    explicit BareReplay(const CapturedFrame& frame);
+    ~BareReplay();
+    BareReplay(const BareReplay&) = delete;
+    BareReplay& operator=(const BareReplay&) = delete;
+    bool ok() const { return renderer_ != nullptr; }
+    void drawFrame();
+
+private:
+    const CapturedFrame& frame_;
+    void* surface_ = nullptr;   // SDL_Surface*
+    void* renderer_ = nullptr;  // SDL_Renderer*
+    std::map<engine::TextureHandle, void*> sdlTextures_;  // SDL_Texture* by recorded handle
+};
+
+}  // namespace gamebench
