@@ -29,7 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using gamebench::GameBenchWorld;
 
-constexpr const char* CLEARING_SCRIPT = VORNACK_PLAYTEST_DIR "/stage3.script";
+// The clearing script; --script FILE (before the benchmark's own flags) replays another.
+std::string clearingScript = VORNACK_PLAYTEST_DIR "/stage3.script";
 constexpr int FIXTURE_STAGE = 7;  // a stage number the shipped assets do not use
 constexpr int FIXTURE_SECTIONS = 10;
 constexpr unsigned FRAME_LIMIT = 60 * 60 * 5;  // five minutes of play: far beyond any clearing run
@@ -70,9 +71,9 @@ void deliver(GameBenchWorld& world, const ScriptEvent& event) {
 void BM_ClearingRunStage3(benchmark::State& state) {
     std::vector<ScriptEvent> script;
     ScriptError error;
-    usedFixture = !fs::exists(CLEARING_SCRIPT);
-    if (!usedFixture && !ScriptParser::load(CLEARING_SCRIPT, script, error)) {
-        state.SkipWithError(("stage3.script:" + std::to_string(error.line) + ": " + error.reason).c_str());
+    usedFixture = !fs::exists(clearingScript);
+    if (!usedFixture && !ScriptParser::load(clearingScript, script, error)) {
+        state.SkipWithError((clearingScript + ":" + std::to_string(error.line) + ": " + error.reason).c_str());
         return;
     }
     for (auto _ : state) {
@@ -129,6 +130,12 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--script") == 0) {
+        clearingScript = argv[2];
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     benchmark::Initialize(&argc, argv);
     FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -136,7 +143,7 @@ int main(int argc, char** argv) {
         const double realSeconds = clearedFrames / 60.0;
         std::printf("stage 3 clearing run, simulation only (%s): %.2f ms for %.0f frames, %.0f times real time "
                     "(target < 150 ms)\n",
-                    usedFixture ? "ten-section fixture stage: no stage3.script yet" : "stage3.script",
+                    usedFixture ? "ten-section fixture stage: no clearing script yet" : fs::path(clearingScript).filename().c_str(),
                     reporter.millis, clearedFrames, realSeconds * 1000.0 / reporter.millis);
     }
     std::error_code ignored;

@@ -3,6 +3,7 @@
 #include "app/GameApplication.h"
 #include "app/HostInterface.h"
 #include "play/GameScene.h"
+#include "play/RandomSource.h"
 #include "services/SoundManager.h"
 
 #include <engine/AudioEngine.h>
@@ -59,10 +60,19 @@ void RecordingBackend::drawGeometry(engine::TextureHandle texture, const engine:
     inner_->drawGeometry(texture, vertices, vertexCount, indices, indexCount, mode);
 }
 
-size_t CapturedFrame::quadCount() const {
+double CapturedFrames::averageQuads() const {
+    if (frames.empty()) return 0;
     size_t indices = 0;
-    for (const RecordedCall& call : calls) indices += call.indices.size();
-    return indices / 6;
+    for (const auto& calls : frames)
+        for (const RecordedCall& call : calls) indices += call.indices.size();
+    return static_cast<double>(indices) / 6.0 / static_cast<double>(frames.size());
+}
+
+double CapturedFrames::averageCalls() const {
+    if (frames.empty()) return 0;
+    size_t count = 0;
+    for (const auto& calls : frames) count += calls.size();
+    return static_cast<double>(count) / static_cast<double>(frames.size());
 }
 
 namespace {
@@ -154,6 +164,7 @@ GameScene* GameBenchWorld::playScene() const {
 }
 
 bool GameBenchWorld::startRun(int stage) {
+    RandomSource::setSeed(1);  // every run of a stage plays the same
     if (GameScene* fresh = GameScene::sceneWithGameMode(GAME_MODE_NORMAL, stage)) {
         engine::Director::getInstance()->replaceScene(fresh);
     } else {
@@ -170,21 +181,21 @@ bool GameBenchWorld::startRun(int stage) {
     return false;
 }
 
-CapturedFrame GameBenchWorld::captureFrame() {
-    CapturedFrame frame;
-    if (!backend_) return frame;
+void GameBenchWorld::captureFrame(CapturedFrames& into) {
+    if (!backend_) return;
     backend_->recording = true;
     step();
     backend_->recording = false;
-    frame.calls = backend_->calls;
-    for (const RecordedCall& call : frame.calls) {
+    // A texture made and dropped within the frame is gone by now; its calls are skipped in replay.
+    for (const RecordedCall& call : backend_->calls) {
         auto found = backend_->textures.find(call.texture);
-        if (call.texture && found != backend_->textures.end()) frame.textures[call.texture] = found->second;
+        if (call.texture && found != backend_->textures.end() && !into.textures.count(call.texture))
+            into.textures[call.texture] = found->second;
     }
-    return frame;
+    into.frames.push_back(backend_->calls);
 }
 
-BareReplay::BareReplay(const CapturedFrame& frame) : frame_(frame) {
+BareReplay::BareReplay(const CapturedFrames& frames) : frames_(frames) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, FRAME_WIDTH, FRAME_HEIGHT, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!renderer) {
@@ -194,7 +205,7 @@ BareReplay::BareReplay(const CapturedFrame& frame) : frame_(frame) {
     }
     surface_ = surface;
     renderer_ = renderer;
-    for (const auto& [handle, recorded] : frame.textures) {
+    for (const auto& [handle, recorded] : frames.textures) {
         SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                                  recorded.width, recorded.height);
         if (!texture) continue;
@@ -211,12 +222,13 @@ BareReplay::~BareReplay() {
     if (surface_) SDL_FreeSurface(static_cast<SDL_Surface*>(surface_));
 }
 
-void BareReplay::drawFrame() {
+void BareReplay::drawFrame(size_t index) {
+    if (frames_.frames.empty()) return;
     auto* renderer = static_cast<SDL_Renderer*>(renderer_);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    for (const RecordedCall& call : frame_.calls) {
+    for (const RecordedCall& call : frames_.frames[index % frames_.frames.size()]) {
         const SDL_BlendMode blend = call.blend == engine::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         SDL_Texture* texture = nullptr;
         if (call.texture) {

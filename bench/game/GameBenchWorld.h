@@ -61,11 +61,13 @@ private:
     std::unique_ptr<engine::RenderBackend> inner_;
 };
 
-// A captured frame: its draw calls and the textures they use, ready for a bare replay.
-struct CapturedFrame {
-    std::vector<RecordedCall> calls;
+// Captured frames: each frame's draw calls, and the textures they use, ready for a bare replay.
+struct CapturedFrames {
+    std::vector<std::vector<RecordedCall>> frames;
     std::map<engine::TextureHandle, RecordedTexture> textures;
-    size_t quadCount() const;
+    // Quads per frame, on average over the frames.
+    double averageQuads() const;
+    double averageCalls() const;
 };
 
 class GameBenchWorld {
@@ -85,11 +87,12 @@ public:
 
     // The running play scene, or null.
     GameScene* playScene() const;
-    // Replaces the running scene by a new play scene of the stage (no fade), taps to start and
+    // Replaces the running scene by a new play scene of the stage (no fade), with the game's random
+    // source seeded afresh, taps to start and
     // steps until the run is under way; false when it did not start.
     bool startRun(int stage);
-    // Draws one frame into the recording backend and returns its calls and textures.
-    CapturedFrame captureFrame();
+    // Runs one frame, recording its draw calls (and the textures they use) into `into`.
+    void captureFrame(CapturedFrames& into);
 
     RecordingBackend* backend() const { return backend_; }
 
@@ -103,19 +106,20 @@ private:
     bool launched_ = false;
 };
 
-// Replays a captured frame with a bare loop: SDL's software renderer on an RGB888 surface of the
+// Replays captured frames with a bare loop: SDL's software renderer on an RGB888 surface of the
 // frame size, one SDL_RenderGeometry per recorded call.
 class BareReplay {
 public:
-    explicit BareReplay(const CapturedFrame& frame);
+    explicit BareReplay(const CapturedFrames& frames);
     ~BareReplay();
     BareReplay(const BareReplay&) = delete;
     BareReplay& operator=(const BareReplay&) = delete;
     bool ok() const { return renderer_ != nullptr; }
-    void drawFrame();
+    // Draws captured frame `index` (modulo their count).
+    void drawFrame(size_t index);
 
 private:
-    const CapturedFrame& frame_;
+    const CapturedFrames& frames_;
     void* surface_ = nullptr;   // SDL_Surface*
     void* renderer_ = nullptr;  // SDL_Renderer*
     std::map<engine::TextureHandle, void*> sdlTextures_;  // SDL_Texture* by recorded handle

@@ -16,7 +16,7 @@
 
 namespace {
 
-using gamebench::CapturedFrame;
+using gamebench::CapturedFrames;
 using gamebench::GameBenchWorld;
 
 // Frames into a run before measuring (the course is scrolling by then), and the most frames of
@@ -24,7 +24,7 @@ using gamebench::GameBenchWorld;
 constexpr int WARM_UP_FRAMES = 60;
 constexpr int FRAMES_PER_RUN = 150;
 
-std::map<int, CapturedFrame> capturedFrames;  // by stage, from the run-frame case
+std::map<int, CapturedFrames> capturedFrames;  // by stage: the frames measured in a run
 
 void BM_RunFrame(benchmark::State& state) {
     const int stage = static_cast<int>(state.range(0));
@@ -33,8 +33,21 @@ void BM_RunFrame(benchmark::State& state) {
         state.SkipWithError("the run did not start");
         return;
     }
+    // One run's measured frames, recorded for the bare replay; every run measured after it is
+    // the same (no input, a fixed seed), so both cases go over the same frames.
     world.step(WARM_UP_FRAMES);
-    capturedFrames[stage] = world.captureFrame();
+    CapturedFrames& captured = capturedFrames[stage];
+    captured = CapturedFrames();
+    for (int frame = WARM_UP_FRAMES; frame < FRAMES_PER_RUN; ++frame) {
+        world.captureFrame(captured);
+        GameScene* scene = world.playScene();
+        if (!scene || scene->getIsGameOver()) break;
+    }
+    if (!world.startRun(stage)) {
+        state.SkipWithError("a new run did not start");
+        return;
+    }
+    world.step(WARM_UP_FRAMES);
     int framesInRun = WARM_UP_FRAMES;
     for (auto _ : state) {
         world.step();
@@ -50,14 +63,14 @@ void BM_RunFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    state.counters["quads"] = static_cast<double>(capturedFrames[stage].quadCount());
-    state.counters["draw_calls"] = static_cast<double>(capturedFrames[stage].calls.size());
+    state.counters["quads"] = captured.averageQuads();
+    state.counters["draw_calls"] = captured.averageCalls();
 }
 
 void BM_BareGeometry(benchmark::State& state) {
     const int stage = static_cast<int>(state.range(0));
     auto found = capturedFrames.find(stage);
-    if (found == capturedFrames.end() || found->second.calls.empty()) {
+    if (found == capturedFrames.end() || found->second.frames.empty()) {
         state.SkipWithError("no captured frame for this stage");
         return;
     }
@@ -66,8 +79,9 @@ void BM_BareGeometry(benchmark::State& state) {
         state.SkipWithError("no software renderer");
         return;
     }
-    for (auto _ : state) replay.drawFrame();
-    state.counters["quads"] = static_cast<double>(found->second.quadCount());
+    size_t frame = 0;
+    for (auto _ : state) replay.drawFrame(frame++);
+    state.counters["quads"] = found->second.averageQuads();
 }
 
 void BM_StageCreation(benchmark::State& state) {

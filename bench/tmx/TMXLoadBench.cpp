@@ -8,6 +8,8 @@
 #include <engine/TMXTiledMap.h>
 #include <engine/TextureCache.h>
 
+#include "Base64Text.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -24,23 +26,7 @@ namespace {
 constexpr int WIDTH = 200;
 constexpr int HEIGHT = 30;
 
-std::string base64(const std::vector<uint8_t>& bytes) {
-    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const uint32_t v = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
-        out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], digits[v & 63]};
-    }
-    if (i + 1 == bytes.size()) {
-        const uint32_t v = bytes[i] << 16;
-        out += {digits[v >> 18], digits[(v >> 12) & 63], '=', '='};
-    } else if (i + 2 == bytes.size()) {
-        const uint32_t v = bytes[i] << 16 | bytes[i + 1] << 8;
-        out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], '='};
-    }
-    return out;
-}
+std::string base64(const std::vector<uint8_t>& bytes) { return testsupport::base64Text(bytes); }
 
 // Ground in the lower rows, scattered blocks above; objects with a few properties each.
 std::string makeMap(const std::string& encoding) {

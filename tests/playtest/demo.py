@@ -113,7 +113,7 @@ def main():
         if not end or end.get("value") is not True:
             sys.exit("the demo does not clear stage 1: %s" % json.dumps(end))
         result_scene = next((r["frame"] for r in rows if r.get("scene") == "ClearLayer"), end["frame"] + 150)
-        events.append((end["frame"] + 20, "shot %s/07_stage1_goal.png" % SHOT_DIR))
+        events.append((end["frame"] + 20, "shot %s/07_stage1_end.png" % SHOT_DIR))
         events.append((result_scene + RESULT_WAIT, "shot %s/08_result.png" % SHOT_DIR))
         events.sort(key=lambda e: e[0])
         text = "\n".join(lines + ["%d %s" % e for e in events] + ["%d quit" % (result_scene + RESULT_WAIT + 1)]) + "\n"

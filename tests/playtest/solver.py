@@ -225,7 +225,7 @@ def main():
     header = ("# Clears stage %d: found by tests/playtest/solver.py (scripts/playtest.sh); the run starts\n"
               "# at the first tap and ends cleared at frame %d.\n" % (args.stage, end_frame))
     with open(args.out, "w") as f:
-        f.write(header + script_text(inputs))
+        f.write(header + script_text(inputs) + "%d quit\n" % (end_frame + 10))
     print(json.dumps(report))
 
 

@@ -28,8 +28,9 @@ public:
     static ValueMap readDictionary(const std::string& name);
 };
 
-// Decodes base64 text (whitespace ignored, '=' padding optional). False on any other character
-// or a truncated final group.
+// Decodes base64 text (whitespace ignored, '=' padding optional but, when present, it must
+// complete the final group). False on any other character, misplaced padding or a truncated
+// final group, with `out` cleared or partial.
 bool decodeBase64(const char* text, size_t length, std::vector<uint8_t>& out);
 
 }  // namespace engine

@@ -19,6 +19,18 @@ Director* liveDirector = nullptr;
 
 TransitionFade* asTransition(Scene* scene) { return dynamic_cast<TransitionFade*>(scene); }
 
+// Ends a finished fade held in `runningScene`: its new scene, retained, takes the slot before the
+// fade runs its leaving hooks, so they already see the new scene running; then the slot's old
+// reference on the fade is dropped.
+void replaceFadeWithInScene(Scene*& runningScene, TransitionFade* fade) {
+    Scene* in = fade->getInScene();
+    in->retain();
+    runningScene = in;
+    fade->onExit();
+    fade->cleanup();
+    fade->release();
+}
+
 }  // namespace
 
 Director* existingDirector() { return liveDirector; }
@@ -113,12 +125,7 @@ void Director::setNextScene() {
     // A transition still running is completed first, so the scene being left is always a plain one.
     if (TransitionFade* fade = asTransition(d.runningScene)) {
         fade->finish();
-        Scene* in = fade->getInScene();
-        in->retain();
-        d.runningScene = in;
-        fade->onExit();
-        fade->cleanup();
-        fade->release();
+        replaceFadeWithInScene(d.runningScene, fade);
     }
 
     Scene* old = d.runningScene;
@@ -152,12 +159,7 @@ void Director::mainLoop(float dt) {
     // A fade that finished during this step hands the screen to its new scene.
     if (TransitionFade* fade = asTransition(d.runningScene)) {
         if (fade->isFinished()) {
-            Scene* in = fade->getInScene();
-            in->retain();
-            d.runningScene = in;
-            fade->onExit();
-            fade->cleanup();
-            fade->release();
+            replaceFadeWithInScene(d.runningScene, fade);
             d.eventDispatcher->setTouchBlocked(isInTransition());
         }
     }

@@ -123,16 +123,19 @@ bool decodeBase64(const char* text, size_t length, std::vector<uint8_t>& out) {
     out.clear();
     out.reserve(length / 4 * 3 + 3);
     uint32_t group = 0;
-    int filled = 0;
-    bool padding = false;
+    int filled = 0;   // sextets in the current group
+    int padding = 0;  // '=' seen; only whitespace may follow the padded group
     for (size_t i = 0; i < length; ++i) {
-        char c = text[i];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') continue;
         if (c == '=') {
-            padding = true;
+            // Padding completes a group that already holds two or three sextets.
+            if (filled + padding < 2) return false;
+            ++padding;
+            if (filled + padding > 4) return false;
             continue;
         }
-        if (padding) return false;  // data after the padding
+        if (padding > 0) return false;  // data after the padding
         int sextet;
         if (c >= 'A' && c <= 'Z') sextet = c - 'A';
         else if (c >= 'a' && c <= 'z') sextet = c - 'a' + 26;
@@ -149,6 +152,7 @@ bool decodeBase64(const char* text, size_t length, std::vector<uint8_t>& out) {
             filled = 0;
         }
     }
+    if (padding > 0 && filled + padding != 4) return false;
     // A final group of one sextet cannot hold a whole byte.
     if (filled == 1) return false;
     if (filled == 2) out.push_back(static_cast<uint8_t>(group >> 4));

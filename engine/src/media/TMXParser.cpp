@@ -1,8 +1,10 @@
 // The TMX parser: reads a map document (and its external tilesets) into TMXMapInfo, checking
 // every size before it allocates. It never draws and never loads textures.
 #include <engine/FileUtils.h>
+#include <engine/PlistReader.h>
 #include <engine/TMXTiledMap.h>
 
+#include "media/Inflate.h"
 #include "media/TMXDataDecoder.h"
 
 #include <pugixml.hpp>
@@ -435,13 +437,13 @@ bool Parser::decodeLayerData(const pugi::xml_node& data, TMXLayerInfo& layer) {
             return f_.fail("layer '%s' uses unknown compression '%s'", label, compression.c_str());
         const char* text = data.text().get();
         std::vector<uint8_t> raw;
-        if (!tmx::decodeBase64(text, std::strlen(text), raw)) return f_.fail("layer '%s': data is not valid base64", label);
+        if (!decodeBase64(text, std::strlen(text), raw)) return f_.fail("layer '%s': data is not valid base64", label);
         std::vector<uint8_t> inflated;
         const std::vector<uint8_t>* bytes = &raw;
         if (!compression.empty()) {
             // Never inflate past what the layer can hold: a bomb stops at one byte over.
-            if (!tmx::inflateCapped(raw.data(), raw.size(), expected * 4, inflated, &reason)) {
-                if (reason.rfind("compressed data inflates to more than", 0) == 0)
+            if (!inflateCapped(raw.data(), raw.size(), expected * 4, inflated, &reason)) {
+                if (reason.rfind("decompresses to more than", 0) == 0)
                     return f_.fail("layer '%s' %s data inflates to more than %zu tiles (%d x %d)", label,
                                    compression.c_str(), expected, layer.width, layer.height);
                 return f_.fail("layer '%s': %s %s", label, compression.c_str(), reason.c_str());

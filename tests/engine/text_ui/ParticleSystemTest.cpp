@@ -3,6 +3,8 @@
 // moving and drawing particles with a seeded random source.
 #include "TextUiFixture.h"
 
+#include "Base64Text.h"
+
 #include <engine/ParticleSystem.h>
 #include <engine/PlistReader.h>
 #include <engine/Texture2D.h>
@@ -26,20 +28,7 @@ namespace {
 
 constexpr float FRAME = 1.0f / 60.0f;
 
-std::string base64(const std::vector<uint8_t>& bytes) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t group = static_cast<uint32_t>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) group |= static_cast<uint32_t>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) group |= bytes[i + 2];
-        out += alphabet[(group >> 18) & 63];
-        out += alphabet[(group >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
-    }
-    return out;
-}
+std::string base64(const std::vector<uint8_t>& bytes) { return testsupport::base64Text(bytes); }
 
 // zlib (windowBits 15) or gzip (31) compression of `bytes`.
 std::vector<uint8_t> deflateBytes(const std::vector<uint8_t>& bytes, int windowBits) {

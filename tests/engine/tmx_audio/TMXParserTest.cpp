@@ -5,6 +5,7 @@
 #include <engine/TMXTiledMap.h>
 
 #include "TestSupport.h"
+#include "Base64Text.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -81,23 +82,7 @@ std::string mapWithData(const std::string& data, int width = 2, int height = 2, 
            std::to_string(height) + "\">" + data + "</layer>\n</map>\n";
 }
 
-std::string base64(const std::vector<uint8_t>& bytes) {
-    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const uint32_t v = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
-        out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], digits[v & 63]};
-    }
-    if (i + 1 == bytes.size()) {
-        const uint32_t v = bytes[i] << 16;
-        out += {digits[v >> 18], digits[(v >> 12) & 63], '=', '='};
-    } else if (i + 2 == bytes.size()) {
-        const uint32_t v = bytes[i] << 16 | bytes[i + 1] << 8;
-        out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], '='};
-    }
-    return out;
-}
+std::string base64(const std::vector<uint8_t>& bytes) { return testsupport::base64Text(bytes); }
 
 std::vector<uint8_t> zlibCompress(const std::vector<uint8_t>& raw) {
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
