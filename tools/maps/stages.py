@@ -26,7 +26,9 @@ def scenery(s, seed, far):
     far_sizes = {1: (256, 112), 2: (256, 96), 3: (256, 104)}
     w, h = far_sizes[far]
     top = HEIGHT * P - 3 * P
-    for i, x in enumerate(range(0, s.width * P, w)):
+    # The far pictures overlap by half: the stage prunes a picture while up to a third of it can
+    # still be on a tall screen, and the next one then covers that part.
+    for i, x in enumerate(range(-w // 2, s.width * P, w // 2)):
         s.background("bg_far_%d.png" % far, 1, x, GROUND * P - 2, w, h, flip=(i + seed) % 2 == 1)
     cloud_sizes = [(64, 24), (96, 32), (48, 20)]
     for i in range(3):

@@ -16,8 +16,12 @@ public:
     static FileUtils* getInstance();
     static void destroyInstance();
 
+    // Replaces the folders names are looked up in, in order; an empty root is skipped with an
+    // error line.
     void setAssetRoots(const std::vector<std::string>& roots);
     const std::vector<std::string>& getAssetRoots() const { return roots_; }
+    // Replaces the sub-folders tried inside each root before the root itself; an absolute folder
+    // or one that climbs out with ".." is skipped with an error line.
     void setSearchPaths(const std::vector<std::string>& folders);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
 

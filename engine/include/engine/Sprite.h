@@ -28,6 +28,8 @@ public:
     // Null with a "SPRITE" error line when no frame of that name is in the sprite-frame cache.
     static Sprite* createWithSpriteFrameName(const std::string& frameName);
 
+    // The initialisers behind the factories above; false (the node left uninitialised) when the
+    // image, texture or frame is missing.
     bool init() override;
     bool initWithFile(const std::string& filename);
     bool initWithFile(const std::string& filename, const Rect& rect);

@@ -39,6 +39,7 @@ public:
     std::vector<std::string> getSpriteFrameNames() const;
     std::vector<std::string> getSpriteFrameNamesOfFile(const std::string& plistName) const;
 
+    // Removing frames or sheets that are not cached does nothing.
     void removeSpriteFramesFromFile(const std::string& plistName);
     void removeSpriteFrameByName(const std::string& name);
     // Drops frames nobody but the cache holds.

@@ -34,6 +34,8 @@ public:
     Texture2D* getTextureForKey(const std::string& nameOrPath) const;
     size_t getTextureCount() const { return textures_.size(); }
 
+    // Drop the cache's reference (every key holding the texture, or one key); a texture or key
+    // not in the cache is ignored.
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& nameOrPath);
     // Drops textures nobody but the cache holds.

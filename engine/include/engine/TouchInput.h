@@ -16,11 +16,14 @@ public:
     TouchInput() = default;
     ~TouchInput();
 
+    // Feed one platform event: each becomes a touch or keyboard event sent through the
+    // director's event dispatcher. A down for an id already down or past the touch limit, and a
+    // move, up or cancel for an id that is not down, are ignored.
     void touchDown(int id, const Vec2& location);
     void touchMove(int id, const Vec2& location);
     void touchUp(int id, const Vec2& location);
     void touchCancel(int id);
-    void cancelAll();
+    void cancelAll();  // cancels every touch still down (the app going to the background)
     void keyDown(KeyCode key);
     void keyUp(KeyCode key);
     size_t getActiveTouchCount() const { return touches_.size(); }

@@ -18,16 +18,22 @@ public:
 
     // Opens (or re-opens) the store at a path; false when it had to fall back to memory.
     bool open(const std::string& path);
+    // True when values go to a file on disk, false when they only live in memory.
     bool isPersistent() const;
     const std::string& getPath() const { return path_; }
 
+    // The value stored under `key`; `defaultValue` when the key is missing or (for the number
+    // readers) its value is not a number. Integer reads of a larger number saturate.
     bool getBoolForKey(const std::string& key, bool defaultValue = false);
     int getIntegerForKey(const std::string& key, int defaultValue = 0);
     float getFloatForKey(const std::string& key, float defaultValue = 0.0f);
     double getDoubleForKey(const std::string& key, double defaultValue = 0.0);
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
+    // True when some value is stored under `key`.
     bool hasKey(const std::string& key);
 
+    // Store or delete the value under `key` (kept until the next flush). A failed write logs one
+    // "STORE" line and leaves the stored value as it was.
     void setBoolForKey(const std::string& key, bool value);
     void setIntegerForKey(const std::string& key, int value);
     void setFloatForKey(const std::string& key, float value);

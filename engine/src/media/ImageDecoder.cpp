@@ -134,17 +134,20 @@ bool decodeImageWithSdl(const uint8_t* data, size_t size, ImageRGBA& out, std::s
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) return fail(error, std::string("SDL_ConvertSurfaceFormat: ") + SDL_GetError());
+    if (SDL_LockSurface(rgba) != 0) {
+        std::string reason = std::string("SDL_LockSurface: ") + SDL_GetError();
+        SDL_FreeSurface(rgba);
+        return fail(error, reason);
+    }
     out.width = rgba->w;
     out.height = rgba->h;
     size_t rowBytes = static_cast<size_t>(rgba->w) * 4;
     out.pixels.resize(rowBytes * static_cast<size_t>(rgba->h));
-    if (SDL_LockSurface(rgba) == 0) {
-        const uint8_t* rows = static_cast<const uint8_t*>(rgba->pixels);
-        for (int y = 0; y < rgba->h; ++y)
-            std::memcpy(out.pixels.data() + rowBytes * static_cast<size_t>(y),
-                        rows + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y), rowBytes);
-        SDL_UnlockSurface(rgba);
-    }
+    const uint8_t* rows = static_cast<const uint8_t*>(rgba->pixels);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(out.pixels.data() + rowBytes * static_cast<size_t>(y),
+                    rows + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y), rowBytes);
+    SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
 }

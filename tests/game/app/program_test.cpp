@@ -7,6 +7,8 @@
 #include <engine/UserDefault.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -343,9 +345,9 @@ TEST_F(ProgramTest, HelpPrintsTheOptions) {
 }
 
 // The window mode under a virtual display: the game opens its window, a real click on the
-// title's start button (through the X server's test extension) opens the stage select, a click on
-// its back button returns to the title, and Escape there asks for the exit prompt, which ends the
-// program.
+// title's ranking button (through the X server's test extension) reaches the host, and Escape
+// asks for the exit prompt, which ends the program. A program still starting on a loaded machine
+// may miss a click, so the click is repeated until the host log shows its answer.
 TEST_F(ProgramTest, TheWindowModeStartsUnderAVirtualDisplayAndAnswersAClick) {
 #ifndef VORNACK_XCLICK
     GTEST_SKIP() << "built without X11 development files: no click helper";
@@ -356,24 +358,35 @@ TEST_F(ProgramTest, TheWindowModeStartsUnderAVirtualDisplayAndAnswersAClick) {
         return "click:" + std::to_string(static_cast<int>(x * 1.125)) + "," +
                std::to_string(static_cast<int>((569 - y) * 1.125));
     };
-    const std::string actions = "wait:1000 " + pixel(85, 173) + " wait:2000 " + pixel(160, 95) + " wait:2000 key:Escape";
+    const std::string actions = pixel(235, 173) + ":host.jsonl:T_WORLD_RANKING key:Escape";
     // The frame limit only guards against a program that never ends (30 s at 60 frames a second).
     const std::string script = std::string("'") + VORNACK_PROGRAM +
                                "' --frame 360x640 --frames 1800 --data store --host-log host.jsonl & '" +
                                VORNACK_XCLICK + "' Vornack 30 " + actions + "; wait";
     apptest::writeText(folder + "/run.sh", script + "\n");
-    const std::string command = "cd '" + folder +
-                                "' && env -u SDL_VIDEODRIVER timeout 120 xvfb-run -a -s '-screen 0 1280x1280x24' "
-                                "sh run.sh >program.out 2>program.err";
+    // xvfb-run's search for a free display is not atomic: two started together may share one
+    // (and the helper would click the other program's window), so each test starts its search
+    // at a display number of its own.
+    const std::string firstDisplay = std::to_string(100 + getpid() % 800);
+    const std::string command = "cd '" + folder + "' && env -u SDL_VIDEODRIVER timeout 120 xvfb-run -a -n " +
+                                firstDisplay + " -s '-screen 0 1280x1280x24' sh run.sh >program.out 2>program.err";
     const int status = std::system(command.c_str());
     const std::string out = apptest::readText(folder + "/program.out");
     ASSERT_EQ(status, 0) << out << apptest::readText(folder + "/program.err");
     EXPECT_NE(out.find("key:Escape"), std::string::npos) << out;
     const std::vector<HostLine> log = host();
-    EXPECT_EQ(describe(log), (std::vector<std::string>{"setWindowSize 320,569", "onSceneEnter 1",
-                                                       "reportFlurryWithEvent \"T_GAME_START\"", "onSceneEnter 5",
-                                                       "onSceneEnter 1", "showExitAd"}));
-    ASSERT_FALSE(log.empty());
+    const std::vector<std::string> calls = describe(log);
+    ASSERT_GE(calls.size(), 6u);
+    EXPECT_EQ(calls[0], "setWindowSize 320,569");
+    EXPECT_EQ(calls[1], "onSceneEnter 1");
+    // Each answered click is the ranking button's three calls; the exit prompt comes last.
+    EXPECT_EQ(calls.size() % 3, 0u);
+    for (size_t i = 2; i + 1 < calls.size(); i += 3) {
+        EXPECT_EQ(calls[i], "rankingShowLeaderBoard 1");
+        EXPECT_EQ(calls[i + 1], "reportFlurryWithEvent \"T_WORLD_RANKING\"");
+        EXPECT_EQ(calls[i + 2], "showInterstitialAdEveryTime");
+    }
+    EXPECT_EQ(calls.back(), "showExitAd");
     EXPECT_LT(log.back().frame, 1799u) << "the exit prompt ended the program, not the frame limit";
 #endif
 }

@@ -2,6 +2,9 @@
 // that name to be shown on the X display, then plays the actions in order, the way a user would:
 // through the XTEST extension, which moves the real pointer and presses real keys.
 //   click:X,Y   a left click at (X, Y) in the window's pixels
+//   click:X,Y:FILE:TEXT
+//               the same click, repeated once a second until FILE contains TEXT (a program that
+//               is still starting may miss the first ones)
 //   key:NAME    a key pressed and released (an X key name: Escape, BackSpace, ...)
 //   wait:MS     a pause
 // Exit status 0 after the actions, 1 when no such window appeared, 2 on bad arguments. The
@@ -15,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -49,6 +54,13 @@ bool isViewable(Display* display, Window window) {
 }
 
 void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+bool fileContains(const std::string& path, const std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str().find(text) != std::string::npos;
+}
 
 }  // namespace
 
@@ -88,19 +100,36 @@ int main(int argc, char** argv) {
     }
     for (int i = 3; i < argc; ++i) {
         const std::string action = argv[i];
-        int x = 0, y = 0, ms = 0;
-        if (std::sscanf(action.c_str(), "click:%d,%d", &x, &y) == 2) {
-            int rootX = 0, rootY = 0;
-            Window child = 0;
-            XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-            fakeMotion(display, DefaultScreen(display), rootX, rootY, 0);
-            XFlush(display);
-            pause(100);
-            fakeButton(display, 1, True, 0);
-            XFlush(display);
-            pause(100);
-            fakeButton(display, 1, False, 0);
-            XFlush(display);
+        int x = 0, y = 0, ms = 0, consumed = 0;
+        if (std::sscanf(action.c_str(), "click:%d,%d%n", &x, &y, &consumed) == 2) {
+            // An optional ":FILE:TEXT" follows the point.
+            std::string file, text;
+            const std::string rest = action.substr(static_cast<size_t>(consumed));
+            const size_t split = rest.find(':', 1);
+            if (rest.size() > 1 && rest[0] == ':' && split != std::string::npos) {
+                file = rest.substr(1, split - 1);
+                text = rest.substr(split + 1);
+            }
+            for (;;) {
+                int rootX = 0, rootY = 0;
+                Window child = 0;
+                XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+                fakeMotion(display, DefaultScreen(display), rootX, rootY, 0);
+                XFlush(display);
+                pause(100);
+                fakeButton(display, 1, True, 0);
+                XFlush(display);
+                pause(100);
+                fakeButton(display, 1, False, 0);
+                XFlush(display);
+                if (file.empty()) break;
+                pause(800);
+                if (fileContains(file, text)) break;
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    std::fprintf(stderr, "vornack-xclick: \"%s\" never showed \"%s\"\n", file.c_str(), text.c_str());
+                    return 1;
+                }
+            }
         } else if (action.compare(0, 4, "key:") == 0) {
             const KeySym symbol = XStringToKeysym(action.c_str() + 4);
             const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
