@@ -2,13 +2,12 @@
 // on the off-screen renderer at 640 x 1136, the game's assets, silent audio): building each
 // screen, and one frame of each with everything it animates and draws. Also the script parser
 // on a long play-testing script.
+#include <benchmark/benchmark.h>
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
 #include <engine/Platform.h>
 #include <engine/Scene.h>
 #include <engine/UserDefault.h>
-
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -46,7 +45,8 @@ const std::vector<ScreenCase>& screenCases() {
 // The application launched headless, drawing off-screen, with a store of its own.
 class AppBenchWorld {
 public:
-    AppBenchWorld() : folder_((fs::temp_directory_path() / ("vornack-app-bench-" + std::to_string(getpid()))).string()) {
+    AppBenchWorld()
+        : folder_((fs::temp_directory_path() / ("vornack-app-bench-" + std::to_string(getpid()))).string()) {
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         engine::FileUtils::getInstance()->setAssetRoots({VORNACK_ASSET_DIR});

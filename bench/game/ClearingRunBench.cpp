@@ -121,7 +121,7 @@ public:
     FigureReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) millis = run.GetAdjustedRealTime();
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) millis = run.GetAdjustedCPUTime();  // CPU time: steadier than wall time on a busy machine
         ConsoleReporter::ReportRuns(runs);
     }
     double millis = -1;

@@ -116,7 +116,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            const double ms = run.GetAdjustedRealTime();
+            const double ms = run.GetAdjustedCPUTime();  // CPU time: steadier than wall time on a busy machine
             const std::string name = run.run_name.function_name + "/" + run.run_name.args;
             auto found = millis.find(name);
             if (found == millis.end() || ms < found->second) millis[name] = ms;

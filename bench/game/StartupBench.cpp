@@ -1,5 +1,6 @@
 // The program as a user starts it, headless: the time from starting the process to its exit
-// after the first drawn title frame (--frames 1), and the peak resident memory (ru_maxrss) of a
+// after the first drawn title frame (--frames 1), with the process's CPU time beside it (on a
+// busy machine the wall time waits for cores), and the peak resident memory (ru_maxrss) of a
 // whole headless play-through: each committed clearing script of tests/playtest replayed on its
 // stage through the result screen, or, for a stage without one, a run lost without a jump.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 struct ChildResult {
     bool ok = false;
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of the child
     long maxResidentKiB = 0;
 };
 
@@ -49,6 +51,8 @@ ChildResult runProgram(const std::vector<std::string>& args) {
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         result.maxResidentKiB = usage.ru_maxrss;
+        result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
     return result;
 }
@@ -56,6 +60,8 @@ ChildResult runProgram(const std::vector<std::string>& args) {
 std::string dataFolder() {
     return (fs::temp_directory_path() / ("vornack-startup-bench-" + std::to_string(getpid()))).string();
 }
+
+double fastestStartupCpu = -1;
 
 void BM_StartupToFirstTitleFrame(benchmark::State& state) {
     for (auto _ : state) {
@@ -66,6 +72,7 @@ void BM_StartupToFirstTitleFrame(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(run.seconds);
+        if (fastestStartupCpu < 0 || run.cpuSeconds < fastestStartupCpu) fastestStartupCpu = run.cpuSeconds;
     }
 }
 
@@ -122,6 +129,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.startupMillis > 0)
         std::printf("start-up to the first drawn title frame, headless: %.1f ms (target < 250)\n", reporter.startupMillis);
+    if (fastestStartupCpu > 0)
+        std::printf("start-up to the first drawn title frame, CPU time of the process: %.1f ms\n",
+                    fastestStartupCpu * 1000.0);
     if (peakKiB > 0)
         std::printf("peak memory of a headless play-through: %.1f MiB (%s; target < 96)\n", peakKiB / 1024.0,
                     peakRun.c_str());

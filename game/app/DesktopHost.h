@@ -5,11 +5,11 @@
 // window is open.
 #pragma once
 
-#include "app/HostInterface.h"
-
 #include <cstdio>
 #include <functional>
 #include <string>
+
+#include "app/HostInterface.h"
 
 class DesktopHost : public HostInterface {
 public:

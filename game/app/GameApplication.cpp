@@ -1,11 +1,5 @@
 #include "app/GameApplication.h"
 
-#include "app/platform_bridge.h"
-#include "play/GameMode.h"
-#include "play/GameScene.h"
-#include "screens/TitleLayer.h"
-#include "services/SoundManager.h"
-
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
@@ -14,6 +8,12 @@
 #include <engine/View.h>
 
 #include <memory>
+
+#include "app/platform_bridge.h"
+#include "play/GameMode.h"
+#include "play/GameScene.h"
+#include "screens/TitleLayer.h"
+#include "services/SoundManager.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 // through initGameLibrary().
 #pragma once
 
-#include "app/FontFiles.h"
-
 #include <engine/Application.h>
 #include <engine/Types.h>
 
 #include <string>
 #include <vector>
+
+#include "app/FontFiles.h"
 
 class GameApplication : public engine::Application {
 public:

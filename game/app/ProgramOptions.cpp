@@ -58,6 +58,13 @@ const char* ProgramOptions::usage() {
 bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& out, std::string& error) {
     ProgramOptions options;
     using Setter = std::function<bool(const std::string&)>;
+    // A setter for a text option: any non-empty value.
+    auto text = [](std::string& field) -> Setter {
+        return [&field](const std::string& value) {
+            field = value;
+            return !value.empty();
+        };
+    };
     struct Valued {
         const char* name;
         const char* expects;
@@ -73,8 +80,8 @@ bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& ou
          }},
         {"--frame", "WxH in device pixels, each from 1 to 16384",
          [&](const std::string& v) { return parseFrameSize(v, options.frameSize); }},
-        {"--assets", "a folder", [&](const std::string& v) { options.assetRoot = v; return !v.empty(); }},
-        {"--data", "a folder", [&](const std::string& v) { options.dataFolder = v; return !v.empty(); }},
+        {"--assets", "a folder", text(options.assetRoot)},
+        {"--data", "a folder", text(options.dataFolder)},
         {"--seed", "a number from 0 to 4294967295",
          [&](const std::string& v) {
              unsigned long long n = 0;
@@ -90,9 +97,9 @@ bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& ou
              options.stage = static_cast<int>(n);
              return true;
          }},
-        {"--script", "a file", [&](const std::string& v) { options.scriptPath = v; return !v.empty(); }},
-        {"--host-log", "a file", [&](const std::string& v) { options.hostLogPath = v; return !v.empty(); }},
-        {"--trace", "a file", [&](const std::string& v) { options.tracePath = v; return !v.empty(); }},
+        {"--script", "a file", text(options.scriptPath)},
+        {"--host-log", "a file", text(options.hostLogPath)},
+        {"--trace", "a file", text(options.tracePath)},
     };
 
     for (int i = 1; i < argc; ++i) {

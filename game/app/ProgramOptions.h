@@ -12,16 +12,16 @@ struct ProgramOptions {
 
     bool help = false;
     bool headless = false;
-    long frames = -1;                    // --frames N; -1 when not given
-    engine::Size frameSize{0, 0};        // --frame WxH in device pixels; 0 x 0 when not given
-    std::string assetRoot;               // --assets DIR
-    std::string dataFolder;              // --data DIR
-    bool hasSeed = false;                // --seed N
+    long frames = -1;              // --frames N; -1 when not given
+    engine::Size frameSize{0, 0};  // --frame WxH in device pixels; 0 x 0 when not given
+    std::string assetRoot;         // --assets DIR
+    std::string dataFolder;        // --data DIR
+    bool hasSeed = false;          // --seed N
     uint32_t seed = 0;
-    int stage = 0;                       // --stage N (1 to 3); 0 for the title
-    std::string scriptPath;              // --script FILE
-    std::string hostLogPath;             // --host-log FILE
-    std::string tracePath;               // --trace FILE
+    int stage = 0;            // --stage N (1 to 3); 0 for the title
+    std::string scriptPath;   // --script FILE
+    std::string hostLogPath;  // --host-log FILE
+    std::string tracePath;    // --trace FILE
 
     // Reads argv[1..argc-1]; each option takes its value as the next word or after "=". A later
     // option overrides an earlier one. False with a one-line reason for an unknown option, a

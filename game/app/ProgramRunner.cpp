@@ -1,17 +1,5 @@
 #include "app/ProgramRunner.h"
 
-#include "actors/GamePlayer.h"
-#include "app/DesktopHost.h"
-#include "app/GameApplication.h"
-#include "app/ProgramOptions.h"
-#include "app/ScriptParser.h"
-#include "app/TraceWriter.h"
-#include "play/GameLayer.h"
-#include "play/GameScene.h"
-#include "play/RandomSource.h"
-#include "services/SoundManager.h"
-#include "stage/GameMapLayer.h"
-
 #include <engine/Director.h>
 #include <engine/EventDispatcher.h>
 #include <engine/FileUtils.h>
@@ -27,6 +15,18 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "actors/GamePlayer.h"
+#include "app/DesktopHost.h"
+#include "app/GameApplication.h"
+#include "app/ProgramOptions.h"
+#include "app/ScriptParser.h"
+#include "app/TraceWriter.h"
+#include "play/GameLayer.h"
+#include "play/GameScene.h"
+#include "play/RandomSource.h"
+#include "services/SoundManager.h"
+#include "stage/GameMapLayer.h"
 
 namespace {
 
@@ -165,14 +165,29 @@ public:
 private:
     bool deliver(const ScriptEvent& event) {
         switch (event.kind) {
-            case ScriptEvent::Kind::Down: target_->touchDown(event.point); break;
-            case ScriptEvent::Kind::Move: target_->touchMove(event.point); break;
-            case ScriptEvent::Kind::Up: target_->touchUp(event.point); break;
-            case ScriptEvent::Kind::Back: target_->back(); break;
-            case ScriptEvent::Kind::Background: target_->background(); break;
-            case ScriptEvent::Kind::Foreground: target_->foreground(); break;
-            case ScriptEvent::Kind::Shot: target_->screenshot(event.file); break;
-            case ScriptEvent::Kind::Quit: return false;
+            case ScriptEvent::Kind::Down:
+                target_->touchDown(event.point);
+                break;
+            case ScriptEvent::Kind::Move:
+                target_->touchMove(event.point);
+                break;
+            case ScriptEvent::Kind::Up:
+                target_->touchUp(event.point);
+                break;
+            case ScriptEvent::Kind::Back:
+                target_->back();
+                break;
+            case ScriptEvent::Kind::Background:
+                target_->background();
+                break;
+            case ScriptEvent::Kind::Foreground:
+                target_->foreground();
+                break;
+            case ScriptEvent::Kind::Shot:
+                target_->screenshot(event.file);
+                break;
+            case ScriptEvent::Kind::Quit:
+                return false;
         }
         return true;
     }
@@ -206,7 +221,7 @@ private:
     InputTarget* target_ = nullptr;
     size_t next_ = 0;
     unsigned frame_ = 0;
-    bool wasOver_ = false;  // the play scene's run had ended before the frame began
+    bool wasOver_ = false;    // the play scene's run had ended before the frame began
     bool frameOpen_ = false;  // between beginFrame and endFrame
     unsigned directorFramesAtBegin_ = 0;
     const engine::Scene* lastScene_ = nullptr;
@@ -214,8 +229,8 @@ private:
 
 int runHeadless(const ProgramOptions& options, GameApplication& app, FrameDriver& driver) {
     engine::HeadlessOptions headless;
-    headless.frameSize = options.frameSize.width > 0 ? options.frameSize
-                                                     : engine::Size(HEADLESS_FRAME_WIDTH, HEADLESS_FRAME_HEIGHT);
+    headless.frameSize =
+        options.frameSize.width > 0 ? options.frameSize : engine::Size(HEADLESS_FRAME_WIDTH, HEADLESS_FRAME_HEIGHT);
     headless.drawing = engine::HeadlessDrawing::Offscreen;
     headless.audio = true;
     engine::HeadlessPlatform platform(app, headless);

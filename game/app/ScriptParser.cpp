@@ -77,18 +77,25 @@ struct Command {
 };
 
 constexpr Command COMMANDS[] = {
-    {"tap", ScriptEvent::Kind::Down, 2},          {"down", ScriptEvent::Kind::Down, 2},
-    {"move", ScriptEvent::Kind::Move, 2},         {"up", ScriptEvent::Kind::Up, 2},
-    {"back", ScriptEvent::Kind::Back, 0},         {"background", ScriptEvent::Kind::Background, 0},
-    {"foreground", ScriptEvent::Kind::Foreground, 0}, {"shot", ScriptEvent::Kind::Shot, 1},
+    {"tap", ScriptEvent::Kind::Down, 2},
+    {"down", ScriptEvent::Kind::Down, 2},
+    {"move", ScriptEvent::Kind::Move, 2},
+    {"up", ScriptEvent::Kind::Up, 2},
+    {"back", ScriptEvent::Kind::Back, 0},
+    {"background", ScriptEvent::Kind::Background, 0},
+    {"foreground", ScriptEvent::Kind::Foreground, 0},
+    {"shot", ScriptEvent::Kind::Shot, 1},
     {"quit", ScriptEvent::Kind::Quit, 0},
 };
 
 const char* argumentsText(int count) {
     switch (count) {
-        case 2: return "X Y";
-        case 1: return "a FILE.png";
-        default: return "nothing";
+        case 2:
+            return "X Y";
+        case 1:
+            return "a FILE.png";
+        default:
+            return "nothing";
     }
 }
 
@@ -169,8 +176,8 @@ bool ScriptParser::parse(const std::string& text, std::vector<ScriptEvent>& even
         unsigned frame = 0;
         parseFrame(words[0], frame);
         if (frame < lastFrame) {
-            error = {lineNumber, "frame " + std::to_string(frame) + " is before frame " +
-                                     std::to_string(lastFrame) + " of an earlier line"};
+            error = {lineNumber, "frame " + std::to_string(frame) + " is before frame " + std::to_string(lastFrame) +
+                                     " of an earlier line"};
             return false;
         }
         lastFrame = frame;

@@ -1,18 +1,18 @@
 #include "app/TraceWriter.h"
 
-#include "actors/GamePlayer.h"
-#include "play/GameEvents.h"
-
+#include <cxxabi.h>
 #include <engine/Events.h>
 #include <engine/Scene.h>
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
+
+#include "actors/GamePlayer.h"
+#include "play/GameEvents.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ bool nameIs(const std::string& name, const char* constant) { return name == cons
 std::string demangledName(const std::type_info& type) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
+                                                    std::free);
     std::string name = status == 0 && readable ? readable.get() : type.name();
     const size_t scope = name.rfind("::");
     return scope == std::string::npos ? name : name.substr(scope + 2);
@@ -112,15 +112,24 @@ std::string TraceWriter::runFrameLine(unsigned frame, int status, const engine::
 
 const char* TraceWriter::statusName(int status) {
     switch (status) {
-        case GamePlayer::Stay: return "Stay";
-        case GamePlayer::Run: return "Run";
-        case GamePlayer::Fall: return "Fall";
-        case GamePlayer::Jump: return "Jump";
-        case GamePlayer::DoubleJump: return "DoubleJump";
-        case GamePlayer::Kick: return "Kick";
-        case GamePlayer::Jet: return "Jet";
-        case GamePlayer::Die: return "Die";
-        default: return "Unknown";
+        case GamePlayer::Stay:
+            return "Stay";
+        case GamePlayer::Run:
+            return "Run";
+        case GamePlayer::Fall:
+            return "Fall";
+        case GamePlayer::Jump:
+            return "Jump";
+        case GamePlayer::DoubleJump:
+            return "DoubleJump";
+        case GamePlayer::Kick:
+            return "Kick";
+        case GamePlayer::Jet:
+            return "Jet";
+        case GamePlayer::Die:
+            return "Die";
+        default:
+            return "Unknown";
     }
 }
 

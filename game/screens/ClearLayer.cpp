@@ -1,15 +1,5 @@
 #include "screens/ClearLayer.h"
 
-#include "app/FontFiles.h"
-#include "app/platform_bridge.h"
-#include "play/GameScene.h"
-#include "screens/TitleLayer.h"
-#include "services/PrivateUserDefault.h"
-#include "services/SoundManager.h"
-#include "ui/GameViewHelper.h"
-#include "ui/MenuItemSpriteFrame.h"
-#include "ui/VisibleRect.h"
-
 #include <engine/Director.h>
 #include <engine/EventDispatcher.h>
 #include <engine/Label.h>
@@ -22,6 +12,16 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include "app/FontFiles.h"
+#include "app/platform_bridge.h"
+#include "play/GameScene.h"
+#include "screens/TitleLayer.h"
+#include "services/PrivateUserDefault.h"
+#include "services/SoundManager.h"
+#include "ui/GameViewHelper.h"
+#include "ui/MenuItemSpriteFrame.h"
+#include "ui/VisibleRect.h"
 
 namespace {
 
@@ -148,7 +148,8 @@ void ClearLayer::initPortraitLayout() {
         }
         char text[48];
         std::snprintf(text, sizeof text, "%lld %s", static_cast<long long>(scorePoint / 100), "s");
-        if (engine::Label* progress = engine::Label::createWithBMFont(fontFiles[2], text, engine::TextHAlignment::Left)) {
+        if (engine::Label* progress =
+                engine::Label::createWithBMFont(fontFiles[2], text, engine::TextHAlignment::Left)) {
             progress->setPosition(c.x, backHeight * 600.0f / 1136.0f);
             addChild(progress, TAG_PROGRESS_LABEL, TAG_PROGRESS_LABEL);
         }
@@ -302,10 +303,14 @@ void ClearLayer::retryTouched(engine::Ref*) {
 
 const char* ClearLayer::stageTitle(int stage) {
     switch (stage) {
-        case 1: return "天才";
-        case 2: return "神";
-        case 3: return "絶対神";
-        default: return "";
+        case 1:
+            return "天才";
+        case 2:
+            return "神";
+        case 3:
+            return "絶対神";
+        default:
+            return "";
     }
 }
 

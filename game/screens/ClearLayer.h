@@ -4,14 +4,14 @@
 // interstitial, review prompt).
 #pragma once
 
-#include "play/GameMode.h"
-
 #include <engine/Events.h>
 #include <engine/Layer.h>
 #include <engine/Types.h>
 
 #include <cstdint>
 #include <string>
+
+#include "play/GameMode.h"
 
 namespace engine {
 class Scene;

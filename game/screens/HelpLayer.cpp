@@ -1,15 +1,15 @@
 #include "screens/HelpLayer.h"
 
-#include "app/platform_bridge.h"
-#include "ui/GameViewHelper.h"
-#include "ui/MenuItemSpriteFrame.h"
-#include "ui/VisibleRect.h"
-
 #include <engine/Actions.h>
 #include <engine/Menu.h>
 #include <engine/Sprite.h>
 
 #include <algorithm>
+
+#include "app/platform_bridge.h"
+#include "ui/GameViewHelper.h"
+#include "ui/MenuItemSpriteFrame.h"
+#include "ui/VisibleRect.h"
 
 HelpLayer* HelpLayer::create() {
     auto* object = new HelpLayer();

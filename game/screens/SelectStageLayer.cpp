@@ -1,14 +1,5 @@
 #include "screens/SelectStageLayer.h"
 
-#include "app/FontFiles.h"
-#include "app/platform_bridge.h"
-#include "play/GameScene.h"
-#include "play/PauseLayer.h"
-#include "screens/TitleLayer.h"
-#include "services/PrivateUserDefault.h"
-#include "services/SoundManager.h"
-#include "ui/GameViewHelper.h"
-
 #include <engine/Director.h>
 #include <engine/EventDispatcher.h>
 #include <engine/Label.h>
@@ -19,6 +10,15 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include "app/FontFiles.h"
+#include "app/platform_bridge.h"
+#include "play/GameScene.h"
+#include "play/PauseLayer.h"
+#include "screens/TitleLayer.h"
+#include "services/PrivateUserDefault.h"
+#include "services/SoundManager.h"
+#include "ui/GameViewHelper.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ engine::Sprite* tintedSprite(const char* frame, const engine::Color3B& color) {
 // The best percentage in the bottom-right corner of a stage button's image, in its colour.
 void addBestLabel(engine::Sprite* image, const char* text) {
     if (!image) return;
-    engine::Label* label =
-        engine::Label::createWithTTF(text, fontFiles[3], BEST_LABEL_SIZE, engine::Size(0, 0), engine::TextHAlignment::Left);
+    engine::Label* label = engine::Label::createWithTTF(text, fontFiles[3], BEST_LABEL_SIZE, engine::Size(0, 0),
+                                                        engine::TextHAlignment::Left);
     if (!label) return;
     label->setColor(image->getColor());
     label->enableOutline(engine::Color4B::BLACK, BEST_LABEL_OUTLINE);

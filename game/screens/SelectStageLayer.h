@@ -4,10 +4,10 @@
 // stage in the normal mode.
 #pragma once
 
+#include <engine/Layer.h>
+
 #include "play/GameMode.h"
 #include "play/PauseLayer.h"
-
-#include <engine/Layer.h>
 
 namespace engine {
 class Scene;

@@ -1,15 +1,5 @@
 #include "screens/TitleLayer.h"
 
-#include "app/FontFiles.h"
-#include "app/platform_bridge.h"
-#include "screens/HelpLayer.h"
-#include "screens/SelectStageLayer.h"
-#include "services/PrivateUserDefault.h"
-#include "services/SoundManager.h"
-#include "ui/CommonFunction.h"
-#include "ui/GameViewHelper.h"
-#include "ui/MenuItemSpriteFrame.h"
-
 #include <engine/Actions.h>
 #include <engine/Director.h>
 #include <engine/EventDispatcher.h>
@@ -22,6 +12,16 @@
 #include <cstdio>
 #include <ctime>
 #include <vector>
+
+#include "app/FontFiles.h"
+#include "app/platform_bridge.h"
+#include "screens/HelpLayer.h"
+#include "screens/SelectStageLayer.h"
+#include "services/PrivateUserDefault.h"
+#include "services/SoundManager.h"
+#include "ui/CommonFunction.h"
+#include "ui/GameViewHelper.h"
+#include "ui/MenuItemSpriteFrame.h"
 
 namespace {
 
@@ -126,10 +126,10 @@ void TitleLayer::initPortraitLayout() {
              engine::ScaleTo::create(0.8f, scale)})));
     }
 
-    MenuItemSpriteFrame* start =
-        makeButton("title_btn_start.png", [this](engine::Ref* s) { startTouched(s); }, TAG_START_ITEM);
-    MenuItemSpriteFrame* ranking =
-        makeButton("title_btn_worldranking.png", [this](engine::Ref* s) { rankingTouched(s); }, TAG_RANKING_ITEM);
+    MenuItemSpriteFrame* start = makeButton(
+        "title_btn_start.png", [this](engine::Ref* s) { startTouched(s); }, TAG_START_ITEM);
+    MenuItemSpriteFrame* ranking = makeButton(
+        "title_btn_worldranking.png", [this](engine::Ref* s) { rankingTouched(s); }, TAG_RANKING_ITEM);
     if (engine::Menu* mainMenu = makeMenu({start, ranking})) {
         mainMenu->alignItemsHorizontallyWithPadding(MENU_SPACING);
         mainMenu->setPosition(W * 0.5f, H * 0.3f);
@@ -156,7 +156,8 @@ void TitleLayer::initPortraitLayout() {
         SoundManager* manager = SoundManager::getInstance();
         sound->setSelectedIndex(manager->isSoundOff() || manager->isMusicOff() ? 1 : 0);
     }
-    MenuItemSpriteFrame* help = makeButton("title_icon_help.png", [this](engine::Ref* s) { helpTouched(s); }, TAG_HELP_ITEM);
+    MenuItemSpriteFrame* help = makeButton(
+        "title_icon_help.png", [this](engine::Ref* s) { helpTouched(s); }, TAG_HELP_ITEM);
     if (engine::Menu* iconMenu = makeMenu({sound, help})) {
         iconMenu->alignItemsHorizontallyWithPadding(ICON_SPACING);
         const float count = 2.0f;

@@ -33,8 +33,8 @@ def main():
                 row = json.loads(line)
                 if row.get("event") == "gameEnd":
                     ends.append(row)
-                if "score" in row and "status" in row:
-                    last = row
+                if "status" in row and not ends:
+                    last = row  # the player's last frame up to the end of the run
     if not ends:
         print("stage %d: the run never ended (last frame %s)" % (args.stage, json.dumps(last)))
         return 1

@@ -47,8 +47,8 @@ def script_lines(path):
 def frame_in(rows, status, after=0):
     """The middle frame of the first stretch of at least 20 frames in that status, after a frame."""
     stretch = []
-    for r in rows:
-        if r.get("status") == status and r["frame"] > after:
+    for r in (r for r in rows if "status" in r and r["frame"] > after):
+        if r["status"] == status:
             stretch.append(r["frame"])
             if len(stretch) >= 40:
                 break

@@ -220,6 +220,8 @@ def main():
         "hardestFrame": hardest[0],
         "hardestPassingFrames": len(hardest[1]),
         "hardestWindows": windows(hardest[1]),
+        "medianPassingFrames": sorted(len(v) for v in points.values())[len(points) // 2] if points else 0,
+        "passingFramesByObstacle": [len(points[k]) for k in sorted(points)],
         "runs": game.runs,
     }
     header = ("# Clears stage %d: found by tests/playtest/solver.py (scripts/playtest.sh); the run starts\n"

@@ -17,11 +17,14 @@ class View;
 
 class Director {
 public:
+    // The one director, made on first use.
     static Director* getInstance();
     // Ends the running scene and frees everything the director owns (tests call it between cases).
     static void destroyInstance();
 
     // --- scenes ------------------------------------------------------------------------------
+    // Starts the first scene (retained); with a scene already running it is a replaceScene. A
+    // null scene is refused with a "DIRECTOR" error line.
     void runWithScene(Scene* scene);
     // Takes effect at the next frame; pass a TransitionFade for a faded change.
     void replaceScene(Scene* scene);

@@ -13,6 +13,7 @@ class Layer : public Node {
 public:
     enum class TouchMode { AllAtOnce, OneByOne };
 
+    // An autoreleased layer, or null when it cannot be initialised.
     static Layer* create();
     bool init() override;
     ~Layer() override;
@@ -29,6 +30,8 @@ public:
     virtual void setKeyboardEnabled(bool enabled);
     bool isKeyboardEnabled() const { return keyboardEnabled_; }
 
+    // Handlers the layer's listeners call; they do nothing by default, and the default
+    // onTouchBegan claims no touch (returns false).
     virtual bool onTouchBegan(Touch* touch, Event* event);
     virtual void onTouchMoved(Touch* touch, Event* event);
     virtual void onTouchEnded(Touch* touch, Event* event);
@@ -52,6 +55,8 @@ protected:
 // A layer filled with one colour (alpha from the colour); content size defaults to the window.
 class LayerColor : public Layer {
 public:
+    // An autoreleased colour layer (window-sized, or of the given size), or null when it cannot
+    // be initialised.
     static LayerColor* create(const Color4B& color);
     static LayerColor* create(const Color4B& color, float width, float height);
     bool init() override;

@@ -14,6 +14,7 @@ public:
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
+    // Adds one reference (asserts the object is still alive).
     void retain();
     // Drops one reference; the object is destroyed when none are left.
     void release();
@@ -31,9 +32,11 @@ private:
 // Objects waiting for their automatic release. The director drains it after every frame.
 class AutoreleasePool {
 public:
+    // Queues one release of `object` for the next drain (once per call).
     static void add(Ref* object);
     // Releases every object added since the last drain (objects added while draining wait for the next).
     static void drain();
+    // True while `object` waits in the pool.
     static bool contains(const Ref* object);
 };
 

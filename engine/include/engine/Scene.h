@@ -8,6 +8,7 @@ namespace engine {
 // The root of a tree the director runs. Anchor (0.5, 0.5) ignored, content size = window size.
 class Scene : public Node {
 public:
+    // An autoreleased empty scene, or null when it cannot be initialised.
     static Scene* create();
     bool init() override;
 };
@@ -18,6 +19,8 @@ public:
 // and leaves at the end. No touch reaches either scene meanwhile.
 class TransitionFade : public Scene {
 public:
+    // An autoreleased fade to `scene` (retained); null with a "DIRECTOR" error line when `scene`
+    // is null. A duration that is not a positive number becomes an instant change.
     static TransitionFade* create(float duration, Scene* scene, const Color3B& color = Color3B::BLACK);
     bool initWithDuration(float duration, Scene* scene, const Color3B& color);
     ~TransitionFade() override;

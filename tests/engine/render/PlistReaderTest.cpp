@@ -132,7 +132,8 @@ TEST(Base64, DecodesPaddedUnpaddedAndSpacedText) {
         ASSERT_TRUE(engine::decodeBase64(c.text, std::strlen(c.text), out));
         EXPECT_EQ(out, c.bytes);
     }
-    for (const char* bad : {"T", "TWFuT", "TW-u", "TQ=x"}) {
+    // Padding, when present, must complete the final group exactly.
+    for (const char* bad : {"T", "TWFuT", "TW-u", "TQ=x", "TQ=", "TQ===", "TWE==", "=TQ==", "T==="}) {
         std::vector<uint8_t> out;
         EXPECT_FALSE(engine::decodeBase64(bad, std::strlen(bad), out)) << bad;
     }

@@ -1,10 +1,5 @@
 #include "AppWorld.h"
 
-#include "TestSupport.h"
-#include "play/RandomSource.h"
-#include "services/SoundManager.h"
-#include "ui/GameViewHelper.h"
-
 #include <engine/AudioEngine.h>
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
@@ -14,6 +9,11 @@
 
 #include <cmath>
 #include <filesystem>
+
+#include "TestSupport.h"
+#include "play/RandomSource.h"
+#include "services/SoundManager.h"
+#include "ui/GameViewHelper.h"
 
 namespace apptest {
 

@@ -4,15 +4,15 @@
 // shown directly with show().
 #pragma once
 
-#include "app/GameApplication.h"
-#include "app/RecordingHost.h"
-
 #include <engine/Platform.h>
 #include <engine/Types.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "app/GameApplication.h"
+#include "app/RecordingHost.h"
 
 namespace engine {
 class Node;

@@ -1,10 +1,11 @@
 #include "ProgramRun.h"
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace apptest {
 
@@ -42,7 +43,8 @@ std::string field(const std::string& line, const std::string& key) {
 
 }  // namespace
 
-ProgramResult runProgram(const std::string& folder, const std::vector<std::string>& args, const std::string& envPrefix) {
+ProgramResult runProgram(const std::string& folder, const std::vector<std::string>& args,
+                         const std::string& envPrefix) {
     std::string command = "cd " + quoted(folder) + " && " + envPrefix + " " + quoted(VORNACK_PROGRAM);
     for (const std::string& arg : args) command += " " + quoted(arg);
     command += " >program.out 2>program.err";

@@ -115,7 +115,8 @@ TEST(GameApplicationTest, BackgroundOutsideARunFreezesAndThawsEverything) {
              title->helpTouched(nullptr);
              w.step();
          }},
-        {"play scene before the first tap", [](AppWorld& w) { w.show(GameScene::sceneWithGameMode(GAME_MODE_NORMAL, 1)); }},
+        {"play scene before the first tap",
+         [](AppWorld& w) { w.show(GameScene::sceneWithGameMode(GAME_MODE_NORMAL, 1)); }},
         {"play scene after the run ended",
          [](AppWorld& w) {
              w.show(GameScene::sceneWithGameMode(GAME_MODE_NORMAL, 1));

@@ -6,7 +6,6 @@
 // Positions are design points on the 320 x 568 area of a 640 x 1136 (or 320 x 568) frame.
 #include <engine/UserDefault.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,8 +50,8 @@ protected:
     // the test's folder and its own store there.
     apptest::ProgramResult play(const std::string& script, std::vector<std::string> extra) {
         apptest::writeText(folder + "/script.txt", script);
-        std::vector<std::string> args = {"--headless", "--script", "script.txt", "--host-log", "host.jsonl",
-                                         "--trace", "trace.jsonl", "--data", "store"};
+        std::vector<std::string> args = {"--headless", "--script",    "script.txt", "--host-log", "host.jsonl",
+                                         "--trace",    "trace.jsonl", "--data",     "store"};
         args.insert(args.end(), extra.begin(), extra.end());
         return runProgram(folder, args);
     }
@@ -97,6 +96,7 @@ std::vector<TraceLine> runFrames(const std::vector<TraceLine>& trace, unsigned f
 }  // namespace
 
 TEST_F(ProgramTest, PlaysFromTheTitleThroughTwoRunsAndBack) {
+    // clang-format off
     const std::string script = std::string() +
         "30 shot title.png\n"
         "40 tap " + TITLE_START + "\n"
@@ -113,6 +113,7 @@ TEST_F(ProgramTest, PlaysFromTheTitleThroughTwoRunsAndBack) {
         "1400 tap " + RESULT_TITLE + "\n"
         "1470 shot title_again.png\n"
         "1480 quit\n";
+    // clang-format on
     const auto result = play(script, {"--seed", "7", "--assets", fixture("clear")});
     ASSERT_EQ(result.status, 0) << result.err;
 
@@ -174,17 +175,19 @@ TEST_F(ProgramTest, PlaysFromTheTitleThroughTwoRunsAndBack) {
 }
 
 TEST_F(ProgramTest, BackToTheTitleFromThePauseMenuSavesAndReportsNothing) {
+    // clang-format off
     const std::string script = std::string() +
         "20 tap " + PLAY_AREA + "\n"
         "60 tap " + PAUSE_BUTTON + "\n"
         "70 shot pause.png\n"
         "80 tap " + PAUSE_BACK_TO_TITLE + "\n"
         "160 quit\n";
+    // clang-format on
     const auto result = play(script, {"--stage", "1", "--frame", "320x568", "--assets", fixture("clear")});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(describe(host()), (std::vector<std::string>{"setWindowSize 320,568", "onSceneEnter 0",
-                                                          "onSceneEnter 4", "onSceneEnter 1",
-                                                          "showInterstitialAdEveryTime", "onSceneEnter 1"}));
+    EXPECT_EQ(describe(host()),
+              (std::vector<std::string>{"setWindowSize 320,568", "onSceneEnter 0", "onSceneEnter 4", "onSceneEnter 1",
+                                        "showInterstitialAdEveryTime", "onSceneEnter 1"}));
     EXPECT_EQ(scenes(trace()), (std::vector<std::string>{"GameScene", "TitleLayer"}));
     engine::UserDefault* saved = store();
     EXPECT_FALSE(saved->hasKey("Vornack_BestScore_StageNumber_1_1"));
@@ -193,6 +196,7 @@ TEST_F(ProgramTest, BackToTheTitleFromThePauseMenuSavesAndReportsNothing) {
 }
 
 TEST_F(ProgramTest, BackgroundDuringARunOpensOnePauseOverlayThatOutlastsTheForeground) {
+    // clang-format off
     const std::string script = std::string() +
         "20 tap " + PLAY_AREA + "\n"
         "60 background\n"
@@ -202,6 +206,7 @@ TEST_F(ProgramTest, BackgroundDuringARunOpensOnePauseOverlayThatOutlastsTheForeg
         "150 tap " + PAUSE_BACK_TO_GAME + "\n"
         "160 tap " + PLAY_AREA + "   # reaches the game: nothing is left over it\n"
         "200 quit\n";
+    // clang-format on
     const auto result = play(script, {"--stage", "1", "--frame", "320x568", "--assets", fixture("clear")});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<HostLine> log = host();
@@ -227,6 +232,7 @@ TEST_F(ProgramTest, BackgroundDuringARunOpensOnePauseOverlayThatOutlastsTheForeg
 }
 
 TEST_F(ProgramTest, TheTitlesHelpPageAndSoundSwitch) {
+    // clang-format off
     const std::string script = std::string() +
         "20 tap " + TITLE_SOUND + "\n"
         "30 tap " + TITLE_SOUND + "\n"
@@ -236,6 +242,7 @@ TEST_F(ProgramTest, TheTitlesHelpPageAndSoundSwitch) {
         "73 tap 160 284   # a second quick tap closes nothing more\n"
         "120 back\n"
         "130 tap " + TITLE_START + "   # never reached: the exit prompt ended the program\n";
+    // clang-format on
     const auto result = play(script, {"--frames", "200"});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<HostLine> log = host();
@@ -261,6 +268,7 @@ TEST_F(ProgramTest, TheTitlesHelpPageAndSoundSwitch) {
 TEST_F(ProgramTest, ALostRunsResultAsksForAReviewOnlyAtTheStoredBest) {
     // Two lost runs in a row score the same: the first is a new best, the second ties it; both
     // show the mark and ask for a review one second after the result screen enters.
+    // clang-format off
     const std::string script = std::string() +
         "20 tap " + PLAY_AREA + "\n"
         "400 shot lost.png\n"
@@ -268,6 +276,7 @@ TEST_F(ProgramTest, ALostRunsResultAsksForAReviewOnlyAtTheStoredBest) {
         "420 tap " + RESULT_RETRY + "\n"
         "480 tap " + PLAY_AREA + "\n"
         "880 quit\n";
+    // clang-format on
     auto result = play(script, {"--stage", "1", "--frame", "320x568", "--assets", fixture("lose")});
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<HostLine> log = host();
@@ -296,8 +305,12 @@ TEST_F(ProgramTest, ALostRunsResultAsksForAReviewOnlyAtTheStoredBest) {
                                 "%クリア！！] \xE3\x81\xA8\xE3\x82\x99こま\xE3\x81\xA6\xE3\x82\x99いける？\"");
 
     // With a cleared run stored as the best, the same lost run shows neither.
-    ASSERT_EQ(play("20 tap 160 300\n400 quit\n", {"--stage", "1", "--frame", "320x568", "--assets", fixture("clear")}).status, 0);
-    ASSERT_EQ(play("20 tap 160 300\n400 quit\n", {"--stage", "1", "--frame", "320x568", "--assets", fixture("lose")}).status, 0);
+    ASSERT_EQ(
+        play("20 tap 160 300\n400 quit\n", {"--stage", "1", "--frame", "320x568", "--assets", fixture("clear")}).status,
+        0);
+    ASSERT_EQ(
+        play("20 tap 160 300\n400 quit\n", {"--stage", "1", "--frame", "320x568", "--assets", fixture("lose")}).status,
+        0);
     log = host();
     EXPECT_NE(apptest::findCall(log, "onSceneEnter", "2"), nullptr);
     EXPECT_EQ(apptest::findCall(log, "showReviewPopup"), nullptr);
@@ -312,16 +325,24 @@ TEST_F(ProgramTest, BadInputEndsWithStatusTwoAndOneLine) {
         const char* message;
     };
     const Case cases[] = {
-        {"a bad script line", "10 tap 1 2\n11 fly\n", {"--script", "script.txt"},
+        {"a bad script line",
+         "10 tap 1 2\n11 fly\n",
+         {"--script", "script.txt"},
          "vornack: script.txt:2: unknown command \"fly\"\n"},
         {"a missing script", "", {"--script", "missing.txt"}, "vornack: missing.txt:0: cannot read the script"},
         {"an unknown option", "", {"--fly"}, "vornack: unknown argument \"--fly\" (see --help)\n"},
         {"a bad frame size", "", {"--frame", "12"}, "vornack: --frame needs WxH"},
-        {"a missing asset root", "", {"--assets", "no-such-folder"},
+        {"a missing asset root",
+         "",
+         {"--assets", "no-such-folder"},
          "vornack: --assets: \"no-such-folder\" is not a folder\n"},
-        {"an unwritable host log", "", {"--host-log", "no/such/folder/host.jsonl"},
+        {"an unwritable host log",
+         "",
+         {"--host-log", "no/such/folder/host.jsonl"},
          "vornack: --host-log: cannot create \"no/such/folder/host.jsonl\": No such file or directory\n"},
-        {"an unwritable trace", "", {"--trace", "no/such/folder/trace.jsonl"},
+        {"an unwritable trace",
+         "",
+         {"--trace", "no/such/folder/trace.jsonl"},
          "vornack: --trace: cannot create \"no/such/folder/trace.jsonl\": No such file or directory\n"},
     };
     for (const Case& c : cases) {

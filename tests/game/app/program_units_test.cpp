@@ -57,9 +57,9 @@ TEST(ScriptParserTest, ReadsEveryCommandInFrameOrder) {
     };
     // The tap's release lands on frame 4, after everything written for frame 3.
     const Expected expected[] = {
-        {0, Kind::Down, {10, 20}, 3},  {3, Kind::Move, {11.5f, -20}, 4}, {3, Kind::Down, {160, 240}, 5},
-        {3, Kind::Up, {12, 22}, 6},    {4, Kind::Up, {160, 240}, 5},     {4, Kind::Back, {}, 7},
-        {5, Kind::Background, {}, 8},  {6, Kind::Foreground, {}, 9},     {7, Kind::Shot, {}, 10},
+        {0, Kind::Down, {10, 20}, 3}, {3, Kind::Move, {11.5f, -20}, 4}, {3, Kind::Down, {160, 240}, 5},
+        {3, Kind::Up, {12, 22}, 6},   {4, Kind::Up, {160, 240}, 5},     {4, Kind::Back, {}, 7},
+        {5, Kind::Background, {}, 8}, {6, Kind::Foreground, {}, 9},     {7, Kind::Shot, {}, 10},
         {8, Kind::Quit, {}, 11},
     };
     ASSERT_EQ(events.size(), std::size(expected));
@@ -117,10 +117,9 @@ TEST(ScriptParserTest, AMissingFileIsAnErrorWithoutALine) {
 // --- options -----------------------------------------------------------------------------------
 
 TEST(ProgramOptionsTest, ReadsEveryOption) {
-    const char* argv[] = {"vornack",  "--headless",       "--frames",      "120",        "--frame=720x1280",
-                          "--assets", "fixtures",         "--data",        "store",      "--seed",
-                          "4294967295", "--stage=3",      "--script",      "s.txt",      "--host-log",
-                          "h.jsonl",  "--trace",          "t.jsonl"};
+    const char* argv[] = {"vornack",  "--headless", "--frames",   "120",     "--frame=720x1280", "--assets",
+                          "fixtures", "--data",     "store",      "--seed",  "4294967295",       "--stage=3",
+                          "--script", "s.txt",      "--host-log", "h.jsonl", "--trace",          "t.jsonl"};
     ProgramOptions options;
     std::string error;
     ASSERT_TRUE(ProgramOptions::parse(static_cast<int>(std::size(argv)), argv, options, error)) << error;
@@ -218,8 +217,9 @@ TEST(TraceWriterTest, RunFramesAndScenesAreOneObjectALine) {
         trace.writeScene(0, "TitleLayer");
         trace.writeRunFrame(1, 128, Vec2(1, 2), 3);
     }
-    EXPECT_EQ(readFile(path), "{\"frame\":0,\"scene\":\"TitleLayer\"}\n"
-                              "{\"frame\":1,\"status\":\"Die\",\"x\":1,\"y\":2,\"score\":3}\n");
+    EXPECT_EQ(readFile(path),
+              "{\"frame\":0,\"scene\":\"TitleLayer\"}\n"
+              "{\"frame\":1,\"status\":\"Die\",\"x\":1,\"y\":2,\"score\":3}\n");
     TraceWriter unwritable;
     std::string reason;
     EXPECT_FALSE(unwritable.open("/nonexistent/vornack/trace.jsonl", &reason));

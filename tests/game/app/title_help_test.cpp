@@ -84,10 +84,8 @@ TEST_F(TitleTest, TheNewMarkShowsWhenTheMakersPageIsDue) {
         bool markShown;
     };
     const Case cases[] = {
-        {"never visited (reads as 0)", false, 0, true},
-        {"visited just now", true, now, false},
-        {"visited 863 000 s ago", true, now - 863000, false},
-        {"visited ten days ago", true, now - 864000, true},
+        {"never visited (reads as 0)", false, 0, true},           {"visited just now", true, now, false},
+        {"visited 863 000 s ago", true, now - 863000, false},     {"visited ten days ago", true, now - 864000, true},
         {"visited before the release", true, released - 1, true},
     };
     const std::string key = PrivateUserDefault::getKeyName("LastViewDateMoreApps");
@@ -133,7 +131,8 @@ TEST_F(TitleTest, TheSoundSwitchTurnsEffectsAndMusicTogether) {
     SoundManager::getInstance()->init();
     engine::AudioEngine::getInstance()->stopBackgroundMusic();  // the launch title's music
     title = showTitle(world);
-    auto* toggle = dynamic_cast<engine::MenuItemToggle*>(item(title, TitleLayer::TAG_ICON_MENU, TitleLayer::TAG_SOUND_ITEM));
+    auto* toggle =
+        dynamic_cast<engine::MenuItemToggle*>(item(title, TitleLayer::TAG_ICON_MENU, TitleLayer::TAG_SOUND_ITEM));
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->getSelectedIndex(), 1u);
     EXPECT_FALSE(engine::AudioEngine::getInstance()->isBackgroundMusicPlaying());
@@ -178,7 +177,7 @@ TEST_F(TitleTest, TheBestLabelShowsTheStoredOverallBest) {
 TEST_F(TitleTest, ButtonsReportToTheHost) {
     world.tapNode(item(title, TitleLayer::TAG_MAIN_MENU, TitleLayer::TAG_RANKING_ITEM));
     ASSERT_EQ(world.host.names(), (std::vector<std::string>{"rankingShowLeaderBoard", "reportFlurryWithEvent",
-                                                             "showInterstitialAdEveryTime"}));
+                                                            "showInterstitialAdEveryTime"}));
     EXPECT_EQ(apptest::intArg(world.host.calls[0]), 1);
     EXPECT_EQ(world.analytics(), std::vector<std::string>{"T_WORLD_RANKING"});
 

@@ -48,6 +48,11 @@ Window findWindow(Display* display, Window from, const std::string& name) {
     return found;
 }
 
+// The program may replace its window while starting (SDL re-creates it for an OpenGL renderer),
+// so a window found a moment ago can be gone: such errors are ignored and the window looked up
+// again before each action.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
 bool isViewable(Display* display, Window window) {
     XWindowAttributes attributes;
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
@@ -86,18 +91,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    XSetErrorHandler(ignoreErrors);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    Window window = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        window = findWindow(display, DefaultRootWindow(display), name);
-        if (window && isViewable(display, window)) break;
-        window = 0;
-        pause(50);
-    }
-    if (!window) {
+    auto waitForWindow = [&]() -> Window {
+        while (std::chrono::steady_clock::now() < deadline) {
+            Window found = findWindow(display, DefaultRootWindow(display), name);
+            if (found && isViewable(display, found)) return found;
+            pause(50);
+        }
         std::fprintf(stderr, "vornack-xclick: no window \"%s\" appeared\n", name.c_str());
-        return 1;
-    }
+        return 0;
+    };
+    Window window = waitForWindow();
+    if (!window) return 1;
     for (int i = 3; i < argc; ++i) {
         const std::string action = argv[i];
         int x = 0, y = 0, ms = 0, consumed = 0;
@@ -111,6 +117,8 @@ int main(int argc, char** argv) {
                 text = rest.substr(split + 1);
             }
             for (;;) {
+                window = waitForWindow();
+                if (!window) return 1;
                 int rootX = 0, rootY = 0;
                 Window child = 0;
                 XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
@@ -131,6 +139,8 @@ int main(int argc, char** argv) {
                 }
             }
         } else if (action.compare(0, 4, "key:") == 0) {
+            window = waitForWindow();
+            if (!window) return 1;
             const KeySym symbol = XStringToKeysym(action.c_str() + 4);
             const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
             if (!code) {
