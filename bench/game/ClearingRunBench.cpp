@@ -48,7 +48,7 @@ std::string fixtureRoot() {
             // Ground in short pieces, as the shipped maps have it (the stage prunes whole pieces).
             for (int piece = 0; piece < 16; ++piece) map.ground(40.0f * static_cast<float>(piece), 0, 40, 96);
             if (section == 1) map.trigger("Player", 56, 152, 16, 16);
-            if (section == FIXTURE_SECTIONS) map.trigger("Goal", 600, 96, 16, 16);
+            if (section == FIXTURE_SECTIONS) map.trigger("Goal", 600, 152, 16, 16);
             testsupport::writeStageMap(folder, "map" + std::to_string(FIXTURE_STAGE) + "_" + std::to_string(section) + ".tmx",
                                        map);
         }
@@ -79,7 +79,9 @@ void BM_ClearingRunStage3(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         RandomSource::setSeed(1);  // as the committed scripts were play-tested
-        auto world = std::make_unique<GameBenchWorld>(false, usedFixture ? 0 : 3, usedFixture ? fixtureRoot() : "");
+        // The fixture's sections are 480 points tall: a 640 × 960 frame shows them whole.
+        auto world = usedFixture ? std::make_unique<GameBenchWorld>(false, 0, fixtureRoot(), engine::Size(640, 960))
+                                 : std::make_unique<GameBenchWorld>(false, 3);
         bool ended = false, cleared = false;
         engine::Director::getInstance()->getEventDispatcher()->setCustomEventObserver(
             [&](const engine::EventCustom& event) {

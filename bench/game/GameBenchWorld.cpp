@@ -86,7 +86,8 @@ DroppingHost droppingHost;
 
 }  // namespace
 
-GameBenchWorld::GameBenchWorld(bool draw, int startStage, const std::string& extraAssetRoot)
+GameBenchWorld::GameBenchWorld(bool draw, int startStage, const std::string& extraAssetRoot,
+                               const engine::Size& frameSize)
     : folder_((fs::temp_directory_path() / ("vornack-game-bench-" + std::to_string(getpid()))).string()) {
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
@@ -102,7 +103,7 @@ GameBenchWorld::GameBenchWorld(bool draw, int startStage, const std::string& ext
     engine::AudioEngine::setDeviceDisabled(true);
 
     engine::Director* director = engine::Director::getInstance();
-    director->setOpenGLView(new engine::View("Game", engine::Size(FRAME_WIDTH, FRAME_HEIGHT)));
+    director->setOpenGLView(new engine::View("Game", frameSize));
     if (draw) {
         std::string error;
         std::unique_ptr<engine::RenderBackend> offscreen =

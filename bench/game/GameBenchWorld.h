@@ -73,8 +73,10 @@ struct CapturedFrames {
 class GameBenchWorld {
 public:
     // Launches the game; with `startStage` 1 to 3 its first scene is that stage's play scene,
-    // with 0 the title. No frame has run yet. `extraAssetRoot`, when given, is searched before the built-in assets.
-    GameBenchWorld(bool draw, int startStage, const std::string& extraAssetRoot = "");
+    // with 0 the title. No frame has run yet. `extraAssetRoot`, when given, is searched before the
+    // built-in assets; `frameSize` is the view's frame in device pixels.
+    GameBenchWorld(bool draw, int startStage, const std::string& extraAssetRoot = "",
+                   const engine::Size& frameSize = engine::Size(FRAME_WIDTH, FRAME_HEIGHT));
     ~GameBenchWorld();
     GameBenchWorld(const GameBenchWorld&) = delete;
     GameBenchWorld& operator=(const GameBenchWorld&) = delete;
