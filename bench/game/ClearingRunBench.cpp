@@ -48,7 +48,7 @@ std::string fixtureRoot() {
             // Ground in short pieces, as the shipped maps have it (the stage prunes whole pieces).
             for (int piece = 0; piece < 16; ++piece) map.ground(40.0f * static_cast<float>(piece), 0, 40, 96);
             if (section == 1) map.trigger("Player", 56, 152, 16, 16);
-            if (section == FIXTURE_SECTIONS) map.trigger("Goal", 600, 152, 16, 16);
+            if (section == FIXTURE_SECTIONS) map.trigger("Goal", 150, 152, 16, 16);  // with a runway after it
             testsupport::writeStageMap(folder, "map" + std::to_string(FIXTURE_STAGE) + "_" + std::to_string(section) + ".tmx",
                                        map);
         }

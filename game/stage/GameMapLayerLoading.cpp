@@ -2,6 +2,7 @@
 // rectangles; and the look-up of the start and goal points.
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
+#include <engine/Log.h>
 #include <engine/SpriteFrameCache.h>
 
 #include <cstdio>
@@ -54,7 +55,12 @@ void GameMapLayer::initTiledMapObjectBackGround(engine::TMXTiledMap* map) {
         const bool flipX = MapObjectValues::has(object, "flipX") && MapObjectValues::integer(object, "flipX") != 0;
         const bool flipY = MapObjectValues::has(object, "flipY") && MapObjectValues::integer(object, "flipY") != 0;
         engine::SpriteFrame* frame = frames->getSpriteFrameByName(name);
-        engine::Sprite* picture = frame ? engine::Sprite::createWithSpriteFrame(frame) : nullptr;
+        if (!frame) {
+            ENGINE_LOG_ERROR("MAP", "%s: background picture '%s' is not in the loaded sheets; left out",
+                             MapObjectValues::mapFileName(map).c_str(), name.c_str());
+            continue;
+        }
+        engine::Sprite* picture = engine::Sprite::createWithSpriteFrame(frame);
         if (!picture) continue;
         picture->setContentSize(r.size);
         picture->setPosition(position);

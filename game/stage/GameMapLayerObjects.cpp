@@ -3,6 +3,7 @@
 #include <engine/Actions.h>
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
+#include <engine/Log.h>
 #include <engine/SpriteBatchNode.h>
 #include <engine/SpriteFrameCache.h>
 
@@ -73,7 +74,11 @@ void GameMapLayer::initTiledMapObjectEnemy(engine::TMXTiledMap* map) {
                                 size.height);
 
         GameEnemy* enemy = GameEnemy::createGameEnemyWithName(name.c_str());
-        if (!enemy) continue;
+        if (!enemy) {
+            ENGINE_LOG_ERROR("MAP", "%s: enemy frame '%s' is not in the loaded sheets; left out",
+                             MapObjectValues::mapFileName(map).c_str(), name.c_str());
+            continue;
+        }
         enemy->setPosition(area.getMidX(), area.getMidY());
         enemy->setEnemyType(type);
         // Without a script the enemy keeps its defaults and never moves.

@@ -1,5 +1,7 @@
 #include "stage/MapObjectValues.h"
 
+#include <engine/TMXTiledMap.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,4 +65,11 @@ float MapObjectValues::number(const engine::ValueMap& object, const char* key) {
 
 engine::Rect MapObjectValues::rect(const engine::ValueMap& object) {
     return engine::Rect(number(object, "x"), number(object, "y"), number(object, "width"), number(object, "height"));
+}
+
+std::string MapObjectValues::mapFileName(const engine::TMXTiledMap* map) {
+    if (!map) return "?";
+    const std::string& path = map->getMapInfo().path;
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }

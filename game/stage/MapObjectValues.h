@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string>
 
+namespace engine {
+class TMXTiledMap;
+}
+
 class MapObjectValues {
 public:
     static bool has(const engine::ValueMap& object, const char* key);
@@ -20,4 +24,6 @@ public:
     static float number(const engine::ValueMap& object, const char* key);
     // The rectangle ("x", "y", "width", "height").
     static engine::Rect rect(const engine::ValueMap& object);
+    // The section's file name without its folder, for error lines ("?" without a map).
+    static std::string mapFileName(const engine::TMXTiledMap* map);
 };

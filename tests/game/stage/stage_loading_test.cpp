@@ -202,6 +202,28 @@ TEST(StageLoading, BackgroundPicturesArePinnedByType) {
     }
 }
 
+TEST(StageLoading, FramesTheSheetsLackAreLeftOutWithOneLineNamingTheMap) {
+    StageWorld world;
+    StageMap map = flatSection();
+    map.group("background").push_back({"missing.png", "1", 0, 0, 10, 10, {}});
+    map.enemy("no_such_enemy.png", "0", 50, 32, 16, 16);
+    world.writeSection(1, 1, map);
+    std::vector<std::string> lines;
+    engine::LogSink previous =
+        engine::setLogSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+    GameMapLayer* stage = world.createStage(1);
+    engine::setLogSink(previous);
+    ASSERT_NE(stage, nullptr);
+    int background = 0, enemy = 0;
+    for (const std::string& line : lines) {
+        if (line.find("map1_1.tmx") == std::string::npos) continue;
+        background += line.find("'missing.png'") != std::string::npos;
+        enemy += line.find("'no_such_enemy.png'") != std::string::npos;
+    }
+    EXPECT_EQ(background, 1);
+    EXPECT_EQ(enemy, 1);
+}
+
 TEST(StageLoading, GroundAndDeadlyRectanglesAreInvisibleGeometry) {
     StageWorld world;
     StageMap map = flatSection();
