@@ -14,7 +14,7 @@
 
 class GameApplication : public engine::Application {
 public:
-    // Design widths (points) of the two orientations; the design height is 480 or 320.
+    // The portrait design size in points; the landscape one swaps width and height.
     static constexpr float PORTRAIT_DESIGN_WIDTH = 320.0f;
     static constexpr float PORTRAIT_DESIGN_HEIGHT = 480.0f;
     static constexpr float FRAME_INTERVAL = 0.016666668f;

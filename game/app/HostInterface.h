@@ -32,3 +32,6 @@ HostInterface* getHost();
 // Renders a call as one JSON object: {"call":"rankingReportScore","args":[43,1]} (strings as UTF-8,
 // escaped; a frame number is prepended by callers that have one).
 std::string hostCallArgsToJson(const HostCall& call);
+// The text as a JSON string literal, quotes included: UTF-8 bytes pass through, quotes,
+// backslashes and control characters are escaped.
+std::string jsonQuoted(const std::string& text);

@@ -5,6 +5,7 @@
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
 #include <engine/Platform.h>
+#include <engine/Ref.h>
 #include <engine/Renderer.h>
 #include <engine/Scene.h>
 #include <engine/TouchInput.h>
@@ -342,7 +343,11 @@ int runVornackProgram(int argc, const char* const* argv, const std::string& buil
     int status = headless ? runHeadless(options, *getGameApplication(), driver)
                           : runWindow(options, *getGameApplication(), driver, host);
 
-    // The platform has ended the director (and the scenes with it) by now.
+    // The platform has ended the director (and the scenes with it) by now, except when a window
+    // never opened: that director still holds the trace observer, which refers to this
+    // function's locals, so it goes here (a no-op otherwise).
+    engine::AutoreleasePool::drain();
+    engine::Director::destroyInstance();
     SoundManager::destroyInstance();
     engine::UserDefault::destroyInstance();
     shutdownGameLibrary();

@@ -34,10 +34,13 @@ public:
     static constexpr unsigned MAX_FRAME = 100000000;
     // Largest coordinate magnitude, in design points.
     static constexpr double MAX_COORDINATE = 100000.0;
+    // Largest script file read, in bytes.
+    static constexpr unsigned long long MAX_SCRIPT_BYTES = 64ull * 1024 * 1024;
 
     // Parses a whole script into events ordered by frame (a tap becomes a down and an up); false
     // with the first bad line's number and the reason.
     static bool parse(const std::string& text, std::vector<ScriptEvent>& events, ScriptError& error);
-    // Reads and parses a script file; false with the reason (line 0 when the file cannot be read).
+    // Reads and parses a script file; false with the reason (line 0 when the file cannot be read,
+    // is not a regular file or is larger than MAX_SCRIPT_BYTES).
     static bool load(const std::string& path, std::vector<ScriptEvent>& events, ScriptError& error);
 };

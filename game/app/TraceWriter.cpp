@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 #include "actors/GamePlayer.h"
+#include "app/HostInterface.h"
 #include "play/GameEvents.h"
 
 namespace {
@@ -22,24 +23,6 @@ std::string number(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
     return text;
-}
-
-// Event names are the game's own constants, but a name from anywhere is escaped all the same.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
 }
 
 bool nameIs(const std::string& name, const char* constant) { return name == constant; }
@@ -85,7 +68,7 @@ void TraceWriter::writeRunFrame(unsigned frame, int status, const engine::Vec2& 
 
 std::string TraceWriter::eventLine(unsigned frame, const engine::EventCustom& event) {
     const std::string& name = event.getEventName();
-    std::string line = "{\"frame\":" + std::to_string(frame) + ",\"event\":" + quoted(name);
+    std::string line = "{\"frame\":" + std::to_string(frame) + ",\"event\":" + jsonQuoted(name);
     if (nameIs(name, GameEvents::SCORE) || nameIs(name, GameEvents::HELP_KICK) || nameIs(name, GameEvents::HELP_JET)) {
         int value = 0;
         if (GameEvents::readInt(&event, value)) line += ",\"value\":" + std::to_string(value);
@@ -101,11 +84,11 @@ std::string TraceWriter::eventLine(unsigned frame, const engine::EventCustom& ev
 }
 
 std::string TraceWriter::sceneLine(unsigned frame, const std::string& sceneName) {
-    return "{\"frame\":" + std::to_string(frame) + ",\"scene\":" + quoted(sceneName) + "}";
+    return "{\"frame\":" + std::to_string(frame) + ",\"scene\":" + jsonQuoted(sceneName) + "}";
 }
 
 std::string TraceWriter::runFrameLine(unsigned frame, int status, const engine::Vec2& position, int64_t score) {
-    return "{\"frame\":" + std::to_string(frame) + ",\"status\":" + quoted(statusName(status)) +
+    return "{\"frame\":" + std::to_string(frame) + ",\"status\":" + jsonQuoted(statusName(status)) +
            ",\"x\":" + number(position.x) + ",\"y\":" + number(position.y) + ",\"score\":" + std::to_string(score) +
            "}";
 }

@@ -26,6 +26,7 @@ public:
     bool open(const std::string& path, std::string* error = nullptr);
     bool isOpen() const { return file_ != nullptr; }
 
+    // Write one line each (see the line makers below); nothing while no file is open.
     void writeEvent(unsigned frame, const engine::EventCustom& event);
     void writeScene(unsigned frame, const std::string& sceneName);
     void writeRunFrame(unsigned frame, int status, const engine::Vec2& position, int64_t score);

@@ -17,9 +17,14 @@ void send(const char* nativeName, const char* javaMethod, const char* signature,
     g_host->call(HostCall{nativeName, javaMethod, signature, std::move(args)});
 }
 
-void appendJsonString(std::string& out, const std::string& s) {
-    out += '"';
-    for (unsigned char c : s) {
+}  // namespace
+
+HostInterface* setHost(HostInterface* host) { return std::exchange(g_host, host); }
+HostInterface* getHost() { return g_host; }
+
+std::string jsonQuoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -36,17 +41,11 @@ void appendJsonString(std::string& out, const std::string& s) {
                 }
         }
     }
-    out += '"';
+    return out + "\"";
 }
 
-}  // namespace
-
-HostInterface* setHost(HostInterface* host) { return std::exchange(g_host, host); }
-HostInterface* getHost() { return g_host; }
-
 std::string hostCallArgsToJson(const HostCall& call) {
-    std::string out = "{\"call\":";
-    appendJsonString(out, call.nativeName);
+    std::string out = "{\"call\":" + jsonQuoted(call.nativeName);
     out += ",\"args\":[";
     for (size_t i = 0; i < call.args.size(); ++i) {
         if (i) out += ',';
@@ -60,7 +59,7 @@ std::string hostCallArgsToJson(const HostCall& call) {
             std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(*f));
             out += buf;
         } else {
-            appendJsonString(out, std::get<std::string>(a));
+            out += jsonQuoted(std::get<std::string>(a));
         }
     }
     out += "]}";

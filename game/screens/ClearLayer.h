@@ -55,6 +55,7 @@ public:
     // Releasing the back key asks the host for the exit prompt.
     void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
 
+    // Builds the pictures, the hidden panels and mark, the menus and the share button.
     void initPortraitLayout();
     // Builds the retry and title menus; the layout passes 2.
     void setBasicMenuPortrait(int count);
@@ -63,6 +64,8 @@ public:
     // Asks the host for the review prompt.
     void callReviewPopup(float dt);
 
+    // Button callbacks. Share sends the share text and stays; title fades to the title screen
+    // after the interstitial; retry fades to a new normal-mode run of the same stage.
     void twitterTouched(engine::Ref* sender);
     void titleTouched(engine::Ref* sender);
     void retryTouched(engine::Ref* sender);

@@ -28,6 +28,7 @@ public:
 
     // A new scene holding a new, initialised select layer; null when the layer cannot be made.
     static engine::Scene* scene();
+    // The layer alone (autoreleased); null when initialisation fails.
     static SelectStageLayer* create();
 
     // Initialises the layer in the normal mode and builds the layout; false only when the

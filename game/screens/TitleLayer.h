@@ -39,6 +39,7 @@ public:
 
     // A new, initialised title scene (autoreleased), or null when initialisation fails.
     static engine::Scene* scene();
+    // The same, typed; null when initialisation fails.
     static TitleLayer* create();
 
     // Initialises the scene, builds the portrait layout (none on a landscape visible area) and
@@ -64,6 +65,9 @@ public:
     // The best-score label (child tag 26), or null.
     engine::Node* getBestLabel() const;
 
+    // Button callbacks. Start fades to the stage select; ranking shows the leaderboard and the
+    // interstitial; maker's apps opens the maker's page and clears the new mark; the sound toggle
+    // switches effects and music together (no effect sound); help opens the help overlay.
     void startTouched(engine::Ref* sender);
     void rankingTouched(engine::Ref* sender);
     void tamselMoreAppsTouched(engine::Ref* sender);

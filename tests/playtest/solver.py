@@ -90,6 +90,25 @@ def script_text(inputs):
     return "\n".join(lines) + "\n"
 
 
+def read_inputs(path):
+    """The (down, up) inputs of a script written by script_text, without the start tap."""
+    events = []
+    with open(path) as f:
+        for line in f:
+            words = line.split("#", 1)[0].split()
+            if words and words[1] in ("tap", "down", "up"):
+                events.append((int(words[0]), words[1]))
+    inputs, down = [], None
+    for frame, kind in events[1:]:
+        if kind == "tap":
+            inputs.append((frame, frame + 1))
+        elif kind == "down":
+            down = frame
+        else:
+            inputs.append((down, frame))
+    return inputs
+
+
 def windows(frames):
     """Contiguous runs of frames, as (first, last) pairs."""
     out = []
@@ -147,8 +166,8 @@ def evaluate(game, pool, inputs, cands, loss, results):
     game.runs += len(cands)
 
 
-def solve(game, pool, max_runs, partial):
-    inputs = []
+def solve(game, pool, max_runs, partial, inputs):
+    inputs = list(inputs)
     stack = []        # (inputs before the choice, remaining alternatives, loss frame, passing frames)
     points = {}       # loss frame -> passing start frames of the input that got past it
     outcome, loss, frames = run_to_end(game, inputs, 0)
@@ -201,11 +220,13 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) - 1))
     parser.add_argument("--max-runs", type=int, default=60000)
+    parser.add_argument("--resume", help="a script whose inputs (after the start tap) are kept as they are")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as work, \
             concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         game = Game(os.path.abspath(args.vornack), args.stage, work)
-        inputs, end_frame, points = solve(game, pool, args.max_runs, args.out + ".partial")
+        inputs, end_frame, points = solve(game, pool, args.max_runs, args.out + ".partial",
+                                        read_inputs(args.resume) if args.resume else [])
         _, _, frames = game.run(inputs, MAIN_LIMIT)
     start = min(frames) if frames else START_FRAME
     # The frames at which the clock did not run (pick-up smoke) count too: they are part of a run.

@@ -282,11 +282,11 @@ def stage3():
     f.enemy(BIRD, 22, GROUND + 8, action=BACK_AND_FORTH, info="1s0s0,-160", wait2=0.3, end=0.3)
     jet_zone_end(f, 34)
 
-    g = secs[6]
-    spikes(g, 4, 3)
+    g = secs[6]                               # the missile meets the runner on the flat, cols 2 to 6
     g.enemy(MISSILE, 44, GROUND + 1, action=MOVE_ONCE, info="2.5s0s-1920,0", first=0.8)
-    pit(g, 20, 4)
-    g.enemy(BALL, 34, GROUND, action=ROLLING, info="1.2s0s0,64,15")
+    spikes(g, 18, 2)
+    pit(g, 26, 4)
+    g.enemy(BALL, 38, GROUND, action=ROLLING, info="1.2s0s0,64,15")
 
     h = secs[7]                               # a short kick zone among moving fire
     kick_zone_start(h, 8)
