@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -200,21 +199,23 @@ bool ScriptParser::load(const std::string& path, std::vector<ScriptEvent>& event
     }
     // A folder opens like a file and reads as nothing, which would pass for an empty script.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = {0, "cannot read the script: not a regular file"};
+    if (std::filesystem::is_directory(path, ec)) {
+        error = {0, "cannot read the script: it is a folder"};
         return false;
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > MAX_SCRIPT_BYTES) {
-        error = {0, ec ? "cannot read the script: " + ec.message()
-                       : "the script is larger than " + std::to_string(MAX_SCRIPT_BYTES) + " bytes"};
-        return false;
+    // Read in pieces so a pipe is capped like a file.
+    std::string text;
+    char piece[65536];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        text.append(piece, static_cast<size_t>(in.gcount()));
+        if (text.size() > MAX_SCRIPT_BYTES) {
+            error = {0, "the script is larger than " + std::to_string(MAX_SCRIPT_BYTES) + " bytes"};
+            return false;
+        }
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     if (in.bad()) {
-        error = {0, "cannot read the script: read error"};
+        error = {0, std::string("cannot read the script: ") + std::strerror(errno)};
         return false;
     }
-    return parse(text.str(), events, error);
+    return parse(text, events, error);
 }

@@ -41,6 +41,6 @@ public:
     // with the first bad line's number and the reason.
     static bool parse(const std::string& text, std::vector<ScriptEvent>& events, ScriptError& error);
     // Reads and parses a script file; false with the reason (line 0 when the file cannot be read,
-    // is not a regular file or is larger than MAX_SCRIPT_BYTES).
+    // is a folder or holds more than MAX_SCRIPT_BYTES).
     static bool load(const std::string& path, std::vector<ScriptEvent>& events, ScriptError& error);
 };

@@ -37,7 +37,8 @@ public:
     void onEnter() override;
 
     // A stage button was pressed: opens the loading overlay for the stage of the sender's tag
-    // (7 to 9); nothing without a sender or for another tag.
+    // (stage = tag - 6; tags 7 to 10 are accepted, the menu has 7 to 9); nothing without a
+    // sender or for another tag.
     void gameStart(engine::Ref* sender);
     // Stores the mode and the stage, then opens the loading overlay (or starts at once when the
     // overlay cannot be made).

@@ -20,6 +20,7 @@ import os
 import plistlib
 import re
 import sys
+from xml.parsers.expat import ExpatError
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -32,6 +33,11 @@ ENEMY_FAMILIES = ("main_enemy_", "main_toge_ball_", "main_fire_", "main_fireline
 
 _RECT = re.compile(r"^\{\{(-?\d+),(-?\d+)\},\{(\d+),(\d+)\}\}$")
 _SIZE = re.compile(r"^\{(\d+),(\d+)\}$")
+
+
+def _text(value):
+    """A plist string, or "" for anything else (a missing key or a value of another type)."""
+    return value if isinstance(value, str) else ""
 
 
 def required_sheets(name):
@@ -52,11 +58,14 @@ def load_sheet(images_dir, sheet):
     try:
         with open(path, "rb") as f:
             data = plistlib.load(f)
-    except (OSError, plistlib.InvalidFileException, ValueError) as e:
+    except (OSError, plistlib.InvalidFileException, ValueError, ExpatError) as e:
         return {}, ["%s: cannot read: %s" % (path, e)]
+    if not isinstance(data, dict) or not isinstance(data.get("metadata", {}), dict) \
+            or not isinstance(data.get("frames", {}), dict):
+        return {}, ["%s: the root, its metadata and its frames must be dictionaries" % path]
     meta = data.get("metadata", {})
-    texture_name = meta.get("textureFileName", "")
-    size = _SIZE.match(meta.get("size", ""))
+    texture_name = _text(meta.get("textureFileName"))
+    size = _SIZE.match(_text(meta.get("size")))
     if meta.get("format") != 2 or not texture_name or not size:
         problems.append("%s: metadata lacks format 2, textureFileName or size" % path)
         return {}, problems
@@ -72,7 +81,7 @@ def load_sheet(images_dir, sheet):
         problems.append("%s: cannot read texture: %s" % (texture_path, e))
     frames = {}
     for name, entry in data.get("frames", {}).items():
-        rect = _RECT.match(entry.get("frame", ""))
+        rect = _RECT.match(_text(entry.get("frame"))) if isinstance(entry, dict) else None
         if not rect:
             problems.append("%s: frame %s has no rectangle" % (path, name))
             continue

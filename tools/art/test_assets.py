@@ -171,6 +171,29 @@ class NameCheck(unittest.TestCase):
                 problems = check_names.check(tmp, self.NAMES)
                 self.assertTrue(any(expected in p for p in problems), problems)
 
+    def test_malformed_descriptions_are_reported_not_raised(self):
+        cases = [
+            ("a root that is a list", b"<plist><array><integer>1</integer></array></plist>",
+             "must be dictionaries"),
+            ("a size that is a number",
+             b"<plist><dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+             b"<key>size</key><integer>5</integer><key>textureFileName</key><string>t.png</string>"
+             b"</dict></dict></plist>", "metadata lacks"),
+            ("a frame that is a string",
+             b"<plist><dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+             b"<key>size</key><string>{8,8}</string><key>textureFileName</key><string>t.png</string>"
+             b"</dict><key>frames</key><dict><key>x.png</key><string>no</string></dict></dict></plist>",
+             "frame x.png has no rectangle"),
+            ("cut-off XML", b"<plist><dict><key>", "cannot read"),
+        ]
+        for title, text, expected in cases:
+            with self.subTest(title), tempfile.TemporaryDirectory() as tmp:
+                self._write(tmp, self.SOUND)
+                with open(os.path.join(tmp, "images", "help_gameimage.plist"), "wb") as f:
+                    f.write(text)
+                problems = check_names.check(tmp, self.NAMES)
+                self.assertTrue(any(expected in p for p in problems), problems)
+
 
 def _load_sheet(sheet):
     with open(os.path.join(ASSETS, "images", sheet + ".plist"), "rb") as f:

@@ -33,13 +33,17 @@ const char* const USAGE =
     "  --csf      content scale factor for map objects (default 2)\n"
     "  --render   draw the one FILE (a map's tile layers or a sheet with its frames) into OUT.png\n";
 
+// The absolute, normalised path, without a trailing separator (so "--root dir/" matches too).
 std::string normalAbsolute(const std::string& path) {
     std::error_code ec;
     fs::path absolute = fs::absolute(path, ec);
-    return (ec ? fs::path(path) : absolute).lexically_normal().string();
+    std::string normal = (ec ? fs::path(path) : absolute).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
 }
 
 bool isWithin(const std::string& path, const std::string& folder) {
+    if (folder == "/") return path.size() > 1 && path[0] == '/';
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
@@ -55,7 +59,8 @@ Asset locate(const std::string& argument, const std::vector<std::string>& roots)
         }
     }
     if (asset.root.empty()) asset.root = fs::path(asset.fullPath).parent_path().string();
-    asset.name = asset.fullPath.substr(asset.root.size() + 1);
+    // Relative rather than cut by length: a root of "/" has no separator after it.
+    asset.name = fs::path(asset.fullPath).lexically_relative(asset.root).string();
     return asset;
 }
 
@@ -138,7 +143,15 @@ int main(int argc, char** argv) {
         bool ok = false;
         if (!renderPath.empty()) {
             ok = renderAsset(asset, renderPath, &reason);
-            if (ok) std::printf("{\"file\":\"%s\",\"rendered\":\"%s\"}\n", asset.name.c_str(), renderPath.c_str());
+            if (ok) {
+                // Names are escaped like every other summary line.
+                JsonWriter json;
+                json.beginObject();
+                json.key("file").value(asset.name);
+                json.key("rendered").value(renderPath);
+                json.endObject();
+                std::printf("%s\n", json.text().c_str());
+            }
         } else {
             JsonWriter json;
             ok = summarizeAsset(asset, json, &reason);

@@ -22,13 +22,14 @@ NONE, BACK_AND_FORTH, MOVE_ONCE, ROLLING, MOVE_LOOP = 0, 1, 2, 4, 8
 
 
 def scenery(s, seed, far):
-    """Background pictures of all three kinds and some ground decoration, spread by a seed."""
+    """Background pictures of all three kinds and some ground decoration, spread by a seed; the
+    far picture is the same all through a stage, so that sections join without a seam."""
     far_sizes = {1: (256, 112), 2: (256, 96), 3: (256, 104)}
     w, h = far_sizes[far]
     top = HEIGHT * P - 3 * P
-    # The far pictures overlap by half: the stage prunes a picture while up to a third of it can
-    # still be on a tall screen, and the next one then covers that part.
-    for i, x in enumerate(range(-w // 2, s.width * P, w // 2)):
+    # Mirrored every other time, the far pictures join without a seam, also across sections
+    # (three to a section, and each section's seed one more than the last).
+    for i, x in enumerate(range(0, s.width * P, w)):
         s.background("bg_far_%d.png" % far, 1, x, GROUND * P - 2, w, h, flip=(i + seed) % 2 == 1)
     cloud_sizes = [(64, 24), (96, 32), (48, 20)]
     for i in range(3):
@@ -171,7 +172,7 @@ def stage1():
     j = secs[9]
     goal(j, WIDTH - RUNWAY)
     for n, s in enumerate(secs):
-        scenery(s, n + 1, 1 + n % 3)
+        scenery(s, n + 1, 1)
     return secs
 
 
@@ -237,7 +238,7 @@ def stage2():
     pit(j, 4, 4)
     goal(j, WIDTH - RUNWAY)
     for n, s in enumerate(secs):
-        scenery(s, n + 11, 1 + (n + 1) % 3)
+        scenery(s, n + 11, 2)
     return secs
 
 
@@ -246,14 +247,14 @@ def stage3():
     secs = [Section(WIDTH) for _ in range(10)]
     a = secs[0]
     a.trigger("Player", 4, GROUND + 5)
-    spikes(a, 24, 3)
+    spikes(a, 24, 4)
     a.enemy(FIRE, 34, GROUND + 1)
     pit(a, 40, 5)
 
     b = secs[1]
     b.enemy(MISSILE, 40, GROUND + 1, action=MOVE_ONCE, info="3s0s-1920,0", first=0.5)
     wall(b, 8, 4, 2)
-    pit(b, 12, 4)
+    pit(b, 12, 5)
     b.enemy(FIRE, 28, HEIGHT - 2, action=MOVE_LOOP, info="1.6s0s0,-960")
 
     c = secs[2]
@@ -263,7 +264,7 @@ def stage3():
     bird(c, 42, GROUND + 1, action=BACK_AND_FORTH, info="0.6s0s0,96", wait2=0.2, end=0.2)
 
     d = secs[3]
-    spikes(d, 6, 3)
+    spikes(d, 6, 4)
     d.enemy(FIRE, 20, 1, action=MOVE_LOOP, info="1.4s0s0,960")
     pit(d, 28, 5)
     blob(d, 42, action=BACK_AND_FORTH, info="0.8s0s-128,0", wait2=0.2, end=0.2)
@@ -284,7 +285,7 @@ def stage3():
 
     g = secs[6]                               # the missile meets the runner on the flat, cols 2 to 6
     g.enemy(MISSILE, 44, GROUND + 1, action=MOVE_ONCE, info="2.5s0s-1920,0", first=0.8)
-    spikes(g, 18, 2)
+    spikes(g, 18, 4)
     pit(g, 26, 4)
     g.enemy(BALL, 38, GROUND, action=ROLLING, info="1.2s0s0,64,15")
 
@@ -300,13 +301,13 @@ def stage3():
     double_jump_item(i, 6)
     pit(i, 7, 8)
     bird(i, 30, GROUND + 1, action=BACK_AND_FORTH, info="0.5s0s0,80", wait2=0.1, end=0.1)
-    spikes(i, 40, 3)
+    spikes(i, 40, 4)
 
     j = secs[9]
     j.enemy(FIRE, 6, HEIGHT - 2, action=MOVE_LOOP, info="1s0s0,-960")
     goal(j, WIDTH - RUNWAY)
     for n, s in enumerate(secs):
-        scenery(s, n + 21, 1 + (n + 2) % 3)
+        scenery(s, n + 21, 3)
     return secs
 
 

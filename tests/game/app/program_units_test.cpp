@@ -114,6 +114,31 @@ TEST(ScriptParserTest, AMissingFileIsAnErrorWithoutALine) {
     EXPECT_NE(error.reason.find("cannot read"), std::string::npos);
 }
 
+TEST(ScriptParserTest, AFolderOrAnOversizedFileIsRefusedRatherThanReadAsEmpty) {
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "vornack_script_load";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path oversized = folder / "huge.txt";
+    { std::ofstream(oversized.string(), std::ios::binary) << "0 back\n"; }
+    std::filesystem::resize_file(oversized, ScriptParser::MAX_SCRIPT_BYTES + 1);  // sparse, reads as zeros
+    struct Case {
+        std::string path;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {folder.string(), "folder"},
+        {oversized.string(), "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<ScriptEvent> events;
+        ScriptError error;
+        EXPECT_FALSE(ScriptParser::load(c.path, events, error));
+        EXPECT_EQ(error.line, 0);
+        EXPECT_NE(error.reason.find(c.reasonPart), std::string::npos) << error.reason;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // --- options -----------------------------------------------------------------------------------
 
 TEST(ProgramOptionsTest, ReadsEveryOption) {

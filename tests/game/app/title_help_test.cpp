@@ -5,6 +5,8 @@
 #include <engine/Label.h>
 #include <engine/Menu.h>
 #include <engine/MenuItem.h>
+#include <engine/SpriteFrameCache.h>
+#include <engine/TextureCache.h>
 #include <engine/UserDefault.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 
 #include "AppWorld.h"
 #include "app/platform_bridge.h"
+#include "screens/ClearLayer.h"
 #include "screens/HelpLayer.h"
 #include "screens/SelectStageLayer.h"
 #include "screens/TitleLayer.h"
@@ -250,4 +253,47 @@ TEST(TitleLandscapeTest, ALandscapeTitleBuildsNothingButStillAnswersTheBackKey) 
     world.clearCalls();
     world.platform().pressBack();
     EXPECT_EQ(world.host.names(), std::vector<std::string>{"showExitAd"});
+}
+
+// The title and result screens bring their own sheet. A screen built while the previous one is
+// still alive (the incoming side of a fade) shares it, so the sheet and its texture go only with
+// the last of them.
+TEST(ScreenSheetTest, TheLastScreenOfAKindTakesItsSheetAlong) {
+    struct Case {
+        const char* screen;
+        const char* sheet;
+        const char* texture;
+        const char* frame;
+        std::function<engine::Scene*()> make;
+    };
+    const Case cases[] = {
+        {"title", TitleLayer::SHEET, TitleLayer::SHEET_TEXTURE, "title_back_1.png", [] { return TitleLayer::scene(); }},
+        {"result", ClearLayer::SHEET, ClearLayer::SHEET_TEXTURE, "ending_btn_retry.png",
+         [] { return ClearLayer::sceneWithResult(GAME_MODE_NORMAL, 4599, 1, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        AppWorld world;
+        ASSERT_TRUE(world.launched());
+        engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+        engine::TextureCache* textures = engine::TextureCache::getInstance();
+        auto sheetLoaded = [&] { return frames->isSpriteFramesWithFileLoaded(c.sheet); };
+
+        world.show(SelectStageLayer::scene());
+        EXPECT_FALSE(sheetLoaded()) << "no screen of this kind is alive";
+
+        world.show(c.make());
+        engine::Scene* next = c.make();
+        ASSERT_NE(next, nullptr);
+        next->retain();
+        world.show(SelectStageLayer::scene());  // the first one goes
+        EXPECT_TRUE(sheetLoaded());
+        EXPECT_NE(frames->getSpriteFrameByName(c.frame), nullptr);
+        EXPECT_NE(textures->getTextureForKey(c.texture), nullptr);
+
+        next->release();  // the last one goes
+        EXPECT_FALSE(sheetLoaded());
+        EXPECT_EQ(frames->getSpriteFrameByName(c.frame), nullptr);
+        EXPECT_EQ(textures->getTextureForKey(c.texture), nullptr);
+    }
 }

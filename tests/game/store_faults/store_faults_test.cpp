@@ -91,6 +91,20 @@ std::map<std::string, long long> readRecords(const std::string& path) {
     return records;
 }
 
+// Whether `uid` (with its own group) may run the program and read the built-in assets: a checkout
+// under a private folder keeps an unprivileged user out.
+bool canRunAs(uid_t uid) {
+    if (uid == getuid()) return true;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(1);
+        const bool ok = access(VORNACK_PROGRAM, X_OK) == 0 && access(VORNACK_ASSET_DIR, R_OK | X_OK) == 0;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 struct RunResult {
     int status = -1;       // exit status, -1 when the program did not exit normally
     std::string err;       // standard error
@@ -250,6 +264,7 @@ TEST_F(StoreFaults, StoreLockedByAnotherProcessIsLeftAlone) {
 // writable one): same as locked. Root may write anywhere, so a root test run plays as nobody.
 TEST_F(StoreFaults, ReadOnlyStoreIsLeftAlone) {
     const uid_t player = getuid() == 0 ? NOBODY : getuid();
+    if (!canRunAs(player)) GTEST_SKIP() << "an unprivileged user cannot run the program from this checkout";
     struct Case {
         const char* name;
         fs::perms folder;
@@ -273,7 +288,6 @@ TEST_F(StoreFaults, ReadOnlyStoreIsLeftAlone) {
             GTEST_SKIP() << "this user may write to a read-only folder";
 
         const RunResult run = runGame(player);
-        if (run.status == 121) GTEST_SKIP() << "cannot switch to an unprivileged user to make the store read-only";
         expectPlayedToResult(run);
         const auto notices = linesWith(run.err, NOTHING_SAVED);
         ASSERT_EQ(notices.size(), 1u) << run.err;
