@@ -249,6 +249,8 @@ def main():
               "# at the first tap and ends cleared at frame %d.\n" % (args.stage, end_frame))
     with open(args.out, "w") as f:
         f.write(header + script_text(inputs) + "%d quit\n" % (end_frame + 10))
+    if os.path.exists(args.out + ".partial"):
+        os.remove(args.out + ".partial")  # the progress file of the search, kept only while it runs
     print(json.dumps(report))
 
 
