@@ -186,7 +186,7 @@ def stage2():
 
     b = secs[1]
     wall(b, 6, 5, 2)
-    spikes(b, 11, 2)
+    spikes(b, 11, 3)
     bird(b, 24, GROUND + 1)
     pit(b, 36, 5)
 
@@ -235,7 +235,7 @@ def stage2():
     spikes(i, 34, 3)
 
     j = secs[9]
-    pit(j, 4, 4)
+    pit(j, 4, 5)
     goal(j, WIDTH - RUNWAY)
     for n, s in enumerate(secs):
         scenery(s, n + 11, 2)
