@@ -131,9 +131,14 @@ bool decodeImageWithSdl(const uint8_t* data, size_t size, ImageRGBA& out, std::s
         SDL_FreeSurface(loaded);
         return false;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return fail(error, std::string("SDL_ConvertSurfaceFormat: ") + SDL_GetError());
+    // PNGs with alpha usually decode straight to RGBA32: skip the conversion's extra copy then
+    // (sheets are large, and start-up time goes into touching their pixels).
+    SDL_Surface* rgba = loaded;
+    if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (!rgba) return fail(error, std::string("SDL_ConvertSurfaceFormat: ") + SDL_GetError());
+    }
     if (SDL_LockSurface(rgba) != 0) {
         std::string reason = std::string("SDL_LockSurface: ") + SDL_GetError();
         SDL_FreeSurface(rgba);
@@ -142,11 +147,15 @@ bool decodeImageWithSdl(const uint8_t* data, size_t size, ImageRGBA& out, std::s
     out.width = rgba->w;
     out.height = rgba->h;
     size_t rowBytes = static_cast<size_t>(rgba->w) * 4;
-    out.pixels.resize(rowBytes * static_cast<size_t>(rgba->h));
     const uint8_t* rows = static_cast<const uint8_t*>(rgba->pixels);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(out.pixels.data() + rowBytes * static_cast<size_t>(y),
-                    rows + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y), rowBytes);
+    if (static_cast<size_t>(rgba->pitch) == rowBytes) {
+        out.pixels.assign(rows, rows + rowBytes * static_cast<size_t>(rgba->h));
+    } else {
+        out.pixels.resize(rowBytes * static_cast<size_t>(rgba->h));
+        for (int y = 0; y < rgba->h; ++y)
+            std::memcpy(out.pixels.data() + rowBytes * static_cast<size_t>(y),
+                        rows + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y), rowBytes);
+    }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
