@@ -330,7 +330,8 @@ void Node::cleanup() {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    actionManager()->addAction(action, this, !running_);
+    // A node paused on its own (pause()) stays paused for actions started later, as its timers do.
+    actionManager()->addAction(action, this, !running_ || scheduler()->isTargetPaused(this));
     return action;
 }
 

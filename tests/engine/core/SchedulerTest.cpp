@@ -1,5 +1,6 @@
 // The order of one frame, changes made during a frame, and timer timing.
 #include <engine/Action.h>
+#include <engine/Actions.h>
 #include <engine/Scene.h>
 #include <engine/Scheduler.h>
 #include <gtest/gtest.h>
@@ -162,4 +163,23 @@ TEST(SchedulerTimers, CallbackReceivesTheIntervalAndFiniteTimersEnd) {
     scheduler.update(0.25f);
     EXPECT_EQ(received.size(), 3u);
     EXPECT_FALSE(scheduler.isScheduled("p", &target));
+}
+
+TEST(SchedulerPause, APausedNodeKeepsNewActionsAndTimersStillUntilResumed) {
+    testsupport::HeadlessDirector headless;
+    engine::Scene* scene = engine::Scene::create();
+    Node* node = Node::create();
+    scene->addChild(node);
+    headless.run(scene);
+    node->pause();
+    int fired = 0;
+    node->runAction(engine::MoveBy::create(1.0f, engine::Vec2(60, 0)));
+    node->schedule([&fired](float) { ++fired; }, 0.0f, "tick");
+    headless.step(10);
+    EXPECT_EQ(node->getPositionX(), 0.0f);
+    EXPECT_EQ(fired, 0);
+    node->resume();
+    headless.step(2);  // for both, the first step counts as time zero
+    EXPECT_NEAR(node->getPositionX(), 1.0f, 1e-4);
+    EXPECT_EQ(fired, 1);
 }
