@@ -93,20 +93,25 @@ def _pack_into(sizes, width, height):
     return placed
 
 
-def _candidate_sizes():
-    sides = [64 << i for i in range(6) if (64 << i) <= MAX_SIDE]
-    sizes = [(w, h) for w in sides for h in sides]
+SIDE_STEP = 64      # texture sides are multiples of this; tight sheets decode and upload faster
+
+
+def _candidate_sizes(min_area):
+    sides = range(SIDE_STEP, MAX_SIDE + 1, SIDE_STEP)
+    sizes = [(w, h) for w in sides for h in sides if w * h >= min_area]
     return sorted(sizes, key=lambda s: (s[0] * s[1], abs(s[0] - s[1]), -s[0]))
 
 
 def pack(frames):
-    """Packs frames (name -> RGBA image) into the smallest power-of-two texture that holds them.
+    """Packs frames (name -> RGBA image) into the smallest texture (sides multiples of SIDE_STEP) that holds them.
 
     Returns (texture image, name -> (x, y, w, h)). Raises ValueError when nothing up to
     MAX_SIDE x MAX_SIDE fits: the caller must split its sheet.
     """
     sizes = {name: img.size for name, img in frames.items()}
-    for width, height in _candidate_sizes():
+    # No texture smaller than the frames' own area can hold them: skip those sizes outright.
+    min_area = sum(w * h for w, h in sizes.values())
+    for width, height in _candidate_sizes(min_area):
         # Padding sits right and below each frame; the last column and row need none.
         placed = _pack_into(sizes, width + PADDING, height + PADDING)
         if placed is None:
