@@ -4,6 +4,7 @@
 #include <engine/Label.h>
 #include <engine/Ref.h>
 #include <engine/Renderer.h>
+#include <engine/Utf8.h>
 
 #include "FuzzSupport.h"
 
@@ -16,35 +17,17 @@ namespace {
 const char* const FONT_NAME = "font.fnt";
 constexpr size_t LABEL_GLYPHS = 48;
 
-void appendUtf8(std::string& out, uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        out.push_back(static_cast<char>(codePoint));
-    } else if (codePoint < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    }
-}
-
 // Text made of the font's first glyphs, a line break in the middle and one code point it lacks.
 std::string labelText(const engine::BMFont& font) {
     std::string text;
     size_t count = 0;
     for (const auto& glyph : font.getGlyphs()) {
         if (glyph.first == 0 || (glyph.first >= 0xD800 && glyph.first <= 0xDFFF)) continue;  // not encodable
-        appendUtf8(text, glyph.first);
+        engine::appendUtf8(text, glyph.first);
         if (++count == LABEL_GLYPHS / 2) text.push_back('\n');
         if (count == LABEL_GLYPHS) break;
     }
-    appendUtf8(text, 0x2603);
+    engine::appendUtf8(text, 0x2603);
     return text;
 }
 

@@ -9,7 +9,7 @@
 #include <engine/Texture2D.h>
 #include <engine/TextureCache.h>
 
-#include "media/Utf8.h"
+#include <engine/Utf8.h>
 
 #include <SDL.h>
 #include <SDL_ttf.h>

@@ -1,4 +1,4 @@
-#include "media/Utf8.h"
+#include <engine/Utf8.h>
 
 namespace engine {
 
