@@ -2,6 +2,7 @@
 list(APPEND ENGINE_SOURCES
   src/core/Types.cpp
   src/core/Ref.cpp
+  src/core/NumberText.cpp
   src/core/Value.cpp
   src/core/Node.cpp
   src/core/Layer.cpp

@@ -2,6 +2,7 @@
 list(APPEND ENGINE_SOURCES
   src/media/TMXDataDecoder.cpp
   src/media/TMXParser.cpp
+  src/media/ZstdDecompress.cpp
   src/media/TMXTiledMap.cpp
   src/media/TMXLayer.cpp
   src/media/AudioEngine.cpp

@@ -25,7 +25,17 @@ bool DesktopHost::openLog(const std::string& path, std::string* error) {
     }
     if (log_) std::fclose(log_);
     log_ = file;
+    logError_ = 0;
     return true;
+}
+
+bool DesktopHost::closeLog(std::string* error) {
+    if (!log_) return true;
+    if (std::fclose(log_) != 0 && logError_ == 0) logError_ = errno;
+    log_ = nullptr;
+    if (logError_ == 0) return true;
+    if (error) *error = std::strerror(logError_);
+    return false;
 }
 
 void DesktopHost::call(const HostCall& call) {
@@ -33,9 +43,9 @@ void DesktopHost::call(const HostCall& call) {
     const std::string line = hostLogLine(frame, call);
     if (echo_) std::fprintf(stderr, "host: %s\n", line.c_str());
     if (log_) {
-        std::fprintf(log_, "%s\n", line.c_str());
         // Flushed per line so the log is whole even when the program is killed mid-run.
-        std::fflush(log_);
+        if ((std::fprintf(log_, "%s\n", line.c_str()) < 0 || std::fflush(log_) != 0) && logError_ == 0)
+            logError_ = errno;
     }
     const std::string name = call.nativeName;
     if (name == "showExitAd") {

@@ -19,6 +19,9 @@ public:
 
     // Opens (truncating) the host log; false, with the reason in *error, when it cannot be created.
     bool openLog(const std::string& path, std::string* error = nullptr);
+    // Closes the host log; false, with the reason in *error, when any line could not be written
+    // (a full disk), true when none was open.
+    bool closeLog(std::string* error = nullptr);
     // Standard error lines on or off (on by default).
     void setEchoToStandardError(bool echo) { echo_ = echo; }
     // Whether share texts are put on the clipboard (the program enables it with a window).
@@ -37,6 +40,7 @@ public:
 private:
     std::function<unsigned()> frameCounter_;
     std::FILE* log_ = nullptr;
+    int logError_ = 0;  // errno of the first failed write, 0 while all went through
     bool echo_ = true;
     bool clipboard_ = false;
     bool quitRequested_ = false;

@@ -52,7 +52,8 @@ const char* ProgramOptions::usage() {
            "  --host-log FILE   every call into the host, one JSON object a line\n"
            "  --trace FILE      custom events, scenes and each frame of a run, one JSON object a line\n"
            "  --help            this text\n"
-           "exit status: 0 normal end, 1 start-up failure, 2 bad argument, script or asset root\n";
+           "exit status: 0 normal end, 1 start-up failure, 2 bad argument, script or asset root,\n"
+           "             3 the trace or the host log could not be written\n";
 }
 
 bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& out, std::string& error) {

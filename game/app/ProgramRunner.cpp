@@ -36,6 +36,7 @@ namespace fs = std::filesystem;
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_START_FAILED = 1;
 constexpr int EXIT_BAD_INPUT = 2;
+constexpr int EXIT_WRITE_FAILED = 3;
 // A headless run without --frames ends this many frames after its last scripted event (or after
 // launch without a script), unless a scripted quit or the exit prompt ends it first.
 constexpr unsigned HEADLESS_TAIL_FRAMES = 600;
@@ -352,5 +353,15 @@ int runVornackProgram(int argc, const char* const* argv, const std::string& buil
     engine::UserDefault::destroyInstance();
     shutdownGameLibrary();
     setHost(previousHost);
+
+    // A trace or host log that lost lines would pass for a whole one: the run fails instead.
+    if (!trace.close(&error)) {
+        fail("--trace: cannot write \"" + options.tracePath + "\": " + error);
+        status = EXIT_WRITE_FAILED;
+    }
+    if (!host.closeLog(&error)) {
+        fail("--host-log: cannot write \"" + options.hostLogPath + "\": " + error);
+        status = EXIT_WRITE_FAILED;
+    }
     return status;
 }

@@ -1,5 +1,7 @@
 #include "app/ScriptParser.h"
 
+#include <engine/NumberText.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -56,9 +58,8 @@ bool isDecimal(const std::string& word) {
 
 bool parseCoordinate(const std::string& word, float& out) {
     if (!isDecimal(word)) return false;
-    errno = 0;
-    const double value = std::strtod(word.c_str(), nullptr);
-    if (errno != 0 || !std::isfinite(value) || std::fabs(value) > ScriptParser::MAX_COORDINATE) return false;
+    double value = 0.0;
+    if (engine::scanReal(word, value).outOfRange || !std::isfinite(value) || std::fabs(value) > ScriptParser::MAX_COORDINATE) return false;
     out = static_cast<float>(value);
     return true;
 }

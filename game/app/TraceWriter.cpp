@@ -50,12 +50,23 @@ bool TraceWriter::open(const std::string& path, std::string* error) {
     }
     if (file_) std::fclose(file_);
     file_ = file;
+    writeError_ = 0;
     return true;
+}
+
+bool TraceWriter::close(std::string* error) {
+    if (!file_) return true;
+    if (std::fflush(file_) != 0 && writeError_ == 0) writeError_ = errno;
+    if (std::fclose(file_) != 0 && writeError_ == 0) writeError_ = errno;
+    file_ = nullptr;
+    if (writeError_ == 0) return true;
+    if (error) *error = std::strerror(writeError_);
+    return false;
 }
 
 void TraceWriter::writeLine(const std::string& line) {
     if (!file_) return;
-    std::fprintf(file_, "%s\n", line.c_str());
+    if (std::fprintf(file_, "%s\n", line.c_str()) < 0 && writeError_ == 0) writeError_ = errno;
 }
 
 void TraceWriter::writeEvent(unsigned frame, const engine::EventCustom& event) { writeLine(eventLine(frame, event)); }

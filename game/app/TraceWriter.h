@@ -25,6 +25,9 @@ public:
     // created.
     bool open(const std::string& path, std::string* error = nullptr);
     bool isOpen() const { return file_ != nullptr; }
+    // Flushes and closes the file; false, with the reason in *error, when any line could not be
+    // written (a full disk), true when none was open.
+    bool close(std::string* error = nullptr);
 
     // Write one line each (see the line makers below); nothing while no file is open.
     void writeEvent(unsigned frame, const engine::EventCustom& event);
@@ -50,4 +53,5 @@ public:
 private:
     void writeLine(const std::string& line);
     std::FILE* file_ = nullptr;
+    int writeError_ = 0;  // errno of the first failed write, 0 while all went through
 };

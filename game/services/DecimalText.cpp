@@ -1,5 +1,7 @@
 #include "services/DecimalText.h"
 
+#include <engine/NumberText.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -45,8 +47,8 @@ bool DecimalText::readLeadingNumber(const std::string& text, double& out) {
     const size_t at = skipSpaces(text, 0);
     const size_t length = numberLength(text, at, true);
     if (length == 0) return false;
-    const std::string number = text.substr(at, length);
-    const double value = std::strtod(number.c_str(), nullptr);
+    double value = 0.0;
+    engine::scanReal(std::string_view(text).substr(at, length), value);
     if (!std::isfinite(value)) return false;
     out = value;
     return true;
@@ -56,10 +58,10 @@ bool DecimalText::readLeadingInteger(const std::string& text, int32_t& out) {
     const size_t at = skipSpaces(text, 0);
     const size_t length = numberLength(text, at, false);
     if (length == 0) return false;
-    const std::string number = text.substr(at, length);
-    // More than ten digits cannot fit; strtoll would saturate, so refuse before it.
+    // More than ten digits cannot fit in 32 bits; refuse them before reading.
     if (length > 11) return false;
-    const long long value = std::strtoll(number.c_str(), nullptr, 10);
+    int64_t value = 0;
+    engine::scanInteger(std::string_view(text).substr(at, length), value);
     if (value < INT32_MIN || value > INT32_MAX) return false;
     out = static_cast<int32_t>(value);
     return true;

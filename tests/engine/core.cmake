@@ -5,6 +5,7 @@ vornack_add_test(engine_core_tests
   ${CMAKE_CURRENT_LIST_DIR}/core/SchedulerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/DirectorTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/LayerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/NumberTextTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/ValueTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/DeterminismTest.cpp
 )

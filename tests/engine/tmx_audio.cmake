@@ -3,6 +3,7 @@ vornack_add_test(tmx_tests
   ${CMAKE_CURRENT_LIST_DIR}/tmx_audio/TMXParserTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tmx_audio/TMXTiledMapTest.cpp
 )
+target_link_libraries(tmx_tests PRIVATE zstd::libzstd_shared)
 vornack_add_test(audio_tests
   ${CMAKE_CURRENT_LIST_DIR}/tmx_audio/AudioEngineTest.cpp
 )

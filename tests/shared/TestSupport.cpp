@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -18,5 +20,20 @@ std::string makeTempDir(const std::string& tag) {
     fs::create_directories(dir);
     return dir.string();
 }
+
+CommaDecimalLocale::CommaDecimalLocale() {
+    // Debian ships the locale sources, not the compiled locales: compile one once per process.
+    static const std::string folder = [] {
+        const std::string dir = makeTempDir("locale");
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == -1) return std::string();
+        return dir;
+    }();
+    if (folder.empty()) return;
+    setenv("LOCPATH", folder.c_str(), 1);
+    active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr && std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+}
+
+CommaDecimalLocale::~CommaDecimalLocale() { std::setlocale(LC_ALL, "C"); }
 
 }  // namespace testsupport

@@ -12,4 +12,20 @@ std::string assetPath(const std::string& relative);
 // A fresh empty folder under the system's temporary folder, named after `tag`.
 std::string makeTempDir(const std::string& tag);
 
+// Puts the process in a German locale (a comma as its decimal point) for its lifetime, built
+// with localedef into a temporary folder, and back in the "C" locale afterwards. `active()` is
+// false when the locale could not be made.
+class CommaDecimalLocale {
+public:
+    CommaDecimalLocale();
+    ~CommaDecimalLocale();
+    bool active() const { return active_; }
+
+    CommaDecimalLocale(const CommaDecimalLocale&) = delete;
+    CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
+
+private:
+    bool active_ = false;
+};
+
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
+#include <engine/NumberText.h>
 #include <engine/Ref.h>
 
 #include <SDL.h>
@@ -91,9 +92,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--render" && hasValue) {
             renderPath = argv[++i];
         } else if (arg == "--csf" && hasValue) {
-            char* end = nullptr;
-            csf = std::strtof(argv[++i], &end);
-            if (!end || *end || !(csf > 0.0f) || csf > 16.0f) {
+            const std::string_view text = argv[++i];
+            double value = 0.0;
+            const bool whole = engine::scanReal(text, value).length == text.size() && !text.empty();
+            csf = static_cast<float>(value);
+            if (!whole || !(csf > 0.0f) || csf > 16.0f) {
                 std::fprintf(stderr, "vornack-assetcheck: --csf needs a number above 0 and at most 16\n");
                 return 2;
             }

@@ -1,5 +1,7 @@
 #include <engine/Value.h>
 
+#include <engine/NumberText.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <climits>
@@ -18,12 +20,14 @@ const std::vector<uint8_t> EMPTY_DATA;
 const Value NULL_VALUE;
 
 int64_t parseLeadingInteger(const std::string& text) {
-    const long long parsed = std::strtoll(text.c_str(), nullptr, 10);
-    return static_cast<int64_t>(parsed);  // strtoll saturates on overflow and gives 0 for no digits
+    int64_t parsed = 0;  // no digits give 0
+    scanInteger(text, parsed);
+    return parsed;  // saturated on overflow
 }
 
 double parseLeadingNumber(const std::string& text) {
-    const double parsed = std::strtod(text.c_str(), nullptr);
+    double parsed = 0.0;
+    scanReal(text, parsed);
     return std::isfinite(parsed) ? parsed : 0.0;
 }
 

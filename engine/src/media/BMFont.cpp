@@ -2,6 +2,7 @@
 
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
+#include <engine/NumberText.h>
 
 #include <cerrno>
 #include <climits>
@@ -32,12 +33,9 @@ struct FntLine {
     long long integer(const char* key, long long fallback = 0) const {
         const std::string* value = find(key);
         if (!value || value->empty()) return fallback;
-        errno = 0;
-        char* end = nullptr;
-        long long parsed = std::strtoll(value->c_str(), &end, 10);
-        if (end == value->c_str()) return fallback;
-        if (errno == ERANGE) return parsed < 0 ? LLONG_MIN : LLONG_MAX;
-        return parsed;
+        int64_t parsed = 0;
+        if (!scanInteger(*value, parsed).found()) return fallback;
+        return parsed;  // saturated when out of range
     }
     std::string text(const char* key) const {
         const std::string* value = find(key);

@@ -2,6 +2,7 @@
 
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
+#include <engine/NumberText.h>
 
 #include <pugixml.hpp>
 
@@ -97,19 +98,18 @@ private:
 
     bool convertInteger(const pugi::xml_node& node, Value& out) {
         std::string text = trimmed(node.child_value());
-        char* end = nullptr;
-        errno = 0;
-        long long parsed = std::strtoll(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || errno == ERANGE) return fail("<integer> '" + text + "' is not an integer");
-        out = Value(static_cast<int64_t>(parsed));
+        int64_t parsed = 0;
+        const NumberScan scan = scanInteger(text, parsed);
+        if (!scan.found() || scan.length != text.size() || scan.outOfRange) return fail("<integer> '" + text + "' is not an integer");
+        out = Value(parsed);
         return true;
     }
 
     bool convertReal(const pugi::xml_node& node, Value& out) {
         std::string text = trimmed(node.child_value());
-        char* end = nullptr;
-        double parsed = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0') return fail("<real> '" + text + "' is not a number");
+        double parsed = 0.0;
+        const NumberScan scan = scanReal(text, parsed);
+        if (!scan.found() || scan.length != text.size()) return fail("<real> '" + text + "' is not a number");
         out = Value(parsed);
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
+#include <engine/NumberText.h>
 #include <engine/PlistReader.h>
 #include <engine/TextureCache.h>
 
@@ -23,14 +24,15 @@ constexpr double MAX_FRAME_COORDINATE = 1 << 20;
 bool parseNumbers(const std::string& text, double* out, int count) {
     int found = 0;
     const char* p = text.c_str();
+    const char* const end = p + text.size();
     while (*p) {
         if (*p == '-' || *p == '+' || *p == '.' || (*p >= '0' && *p <= '9')) {
-            char* end = nullptr;
-            double value = std::strtod(p, &end);
-            if (end == p) return false;
+            double value = 0.0;
+            const NumberScan scan = scanReal(std::string_view(p, static_cast<size_t>(end - p)), value);
+            if (!scan.found()) return false;
             if (found == count || !std::isfinite(value)) return false;
             out[found++] = value;
-            p = end;
+            p += scan.length;
         } else if (*p == '{' || *p == '}' || *p == ',' || *p == ' ' || *p == '\t') {
             ++p;
         } else {
@@ -59,6 +61,35 @@ bool readRect(const ValueMap& dict, const char* key, Rect& out) {
     return true;
 }
 bool hasKey(const ValueMap& dict, const char* key) { return dict.find(key) != dict.end(); }
+
+// The sheet's format number: a whole number from 0 to 3. An absent one, NaN or a fraction
+// would otherwise read as some format and mislay every frame.
+bool readFormat(const Value& value, int& out) {
+    double number = 0.0;
+    switch (value.getType()) {
+        case Value::Type::Integer:
+            number = static_cast<double>(value.asInt64());
+            break;
+        case Value::Type::Float:
+            number = value.asDouble();
+            break;
+        case Value::Type::String: {
+            const std::string& text = value.asString();
+            if (text.empty() || scanReal(text, number).length != text.size()) return false;
+            break;
+        }
+        default:
+            return false;
+    }
+    if (!(number >= 0 && number <= 3) || number != std::floor(number)) return false;
+    out = static_cast<int>(number);
+    return true;
+}
+
+std::string describeFormat(const Value& value) {
+    if (value.getType() == Value::Type::Null) return "(absent)";
+    return value.asString();
+}
 
 struct FrameData {
     Rect rect;  // in the texture, size as shown
@@ -267,9 +298,10 @@ bool SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& sheet, Text
         return false;
     }
     const ValueMap& metadata = valueForKey(sheet, "metadata").asValueMap();
-    int format = valueForKey(metadata, "format").asInt();
-    if (format < 0 || format > 3) {
-        ENGINE_LOG_ERROR("SHEET", "%s: format %d is not one of 0 to 3", sheetKey.c_str(), format);
+    int format = -1;
+    if (!readFormat(valueForKey(metadata, "format"), format)) {
+        ENGINE_LOG_ERROR("SHEET", "%s: format %s is not one of 0 to 3", sheetKey.c_str(),
+                         describeFormat(valueForKey(metadata, "format")).c_str());
         return false;
     }
     const double textureWidth = texture->getPixelsWide();

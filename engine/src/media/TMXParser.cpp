@@ -1,11 +1,13 @@
 // The TMX parser: reads a map document (and its external tilesets) into TMXMapInfo, checking
 // every size before it allocates. It never draws and never loads textures.
 #include <engine/FileUtils.h>
+#include <engine/NumberText.h>
 #include <engine/PlistReader.h>
 #include <engine/TMXTiledMap.h>
 
 #include "media/Inflate.h"
 #include "media/TMXDataDecoder.h"
+#include "media/ZstdDecompress.h"
 
 #include <pugixml.hpp>
 
@@ -57,11 +59,10 @@ bool readInt(const pugi::xml_node& node, const char* name, int64_t fallback, int
         out = fallback;
         return true;
     }
-    const char* text = attribute.value();
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE) return false;
+    const std::string_view text = attribute.value();
+    int64_t value = 0;
+    const NumberScan scan = scanInteger(text, value);
+    if (!scan.found() || scan.length != text.size() || scan.outOfRange) return false;
     if (value < minimum || value > maximum) return false;
     out = value;
     return true;
@@ -73,10 +74,10 @@ bool readFloat(const pugi::xml_node& node, const char* name, double fallback, do
         out = fallback;
         return true;
     }
-    const char* text = attribute.value();
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(value)) return false;
+    const std::string_view text = attribute.value();
+    double value = 0.0;
+    const NumberScan scan = scanReal(text, value);
+    if (!scan.found() || scan.length != text.size() || !std::isfinite(value)) return false;
     out = value;
     return true;
 }
@@ -87,6 +88,21 @@ constexpr double MAX_COORDINATE = 1.0e9;
 
 bool readCoordinate(const pugi::xml_node& node, const char* name, double& out) {
     return readFloat(node, name, 0, out) && std::fabs(out) <= MAX_COORDINATE;
+}
+
+// The size a PNG's header states (its IHDR chunk), within the limits of a stated image size.
+bool readPngSize(const std::string& path, int64_t& width, int64_t& height) {
+    std::vector<uint8_t> bytes;
+    if (!FileUtils::readFileAtPath(path, bytes) || bytes.size() < 24) return false;
+    static const uint8_t SIGNATURE[12] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    if (std::memcmp(bytes.data(), SIGNATURE, sizeof SIGNATURE) != 0 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return false;
+    auto bigEndian = [&](size_t at) {
+        return int64_t{bytes[at]} << 24 | int64_t{bytes[at + 1]} << 16 | int64_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    };
+    width = bigEndian(16);
+    height = bigEndian(20);
+    return width >= 1 && height >= 1 && width <= (1 << 16) && height <= (1 << 16);
 }
 
 bool parseBoolText(const char* text) { return std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0; }
@@ -314,16 +330,25 @@ bool Parser::parseTilesetBody(const pugi::xml_node& node, const std::string& bas
         int64_t imageWidth = 0, imageHeight = 0;
         if (!readInt(image, "width", 0, 0, 1 << 16, imageWidth) || !readInt(image, "height", 0, 0, 1 << 16, imageHeight))
             return f_.fail("tileset '%s' image size is not a number from 0 to 65536", label);
+        // Older files leave out the image size, the columns and the tile count: the size then
+        // comes from the picture itself, and the grid from it as the map editor works it out
+        // (the margin counted once, on the top and left side).
+        if ((columns == -1 && imageWidth == 0) || (tileCount == -1 && imageHeight == 0)) {
+            int64_t pngWidth = 0, pngHeight = 0;
+            if (!readPngSize(imagePath, pngWidth, pngHeight))
+                return f_.fail("tileset '%s' states no image size and '%s' is not a PNG whose size can be read", label,
+                               source.value());
+            if (imageWidth == 0) imageWidth = pngWidth;
+            if (imageHeight == 0) imageHeight = pngHeight;
+        }
         tileset.imageWidth = static_cast<int>(imageWidth);
         tileset.imageHeight = static_cast<int>(imageHeight);
-        // Columns follow from the image when the file does not state them.
-        if (columns == -1 && imageWidth > 0)
-            columns = (imageWidth - 2 * margin + spacing) / (tileWidth + spacing);
+        if (columns == -1 && imageWidth > 0) columns = (imageWidth - margin + spacing) / (tileWidth + spacing);
         if (columns <= 0)
             return f_.fail("tileset '%s' has 0 columns", label);
         if (tileCount == -1) {
             if (imageHeight <= 0) return f_.fail("tileset '%s' states neither its tile count nor its image height", label);
-            const int64_t rows = (imageHeight - 2 * margin + spacing) / (tileHeight + spacing);
+            const int64_t rows = (imageHeight - margin + spacing) / (tileHeight + spacing);
             tileCount = std::max<int64_t>(0, rows) * columns;
         }
     } else {
@@ -431,9 +456,7 @@ bool Parser::decodeLayerData(const pugi::xml_node& data, TMXLayerInfo& layer) {
             return f_.fail("layer '%s': %s", label, reason.c_str());
         }
     } else if (encoding == "base64") {
-        if (compression == "zstd")
-            return f_.fail("layer '%s' uses zstd compression, which is not supported (save it with zlib or gzip)", label);
-        if (!compression.empty() && compression != "zlib" && compression != "gzip")
+        if (!compression.empty() && compression != "zlib" && compression != "gzip" && compression != "zstd")
             return f_.fail("layer '%s' uses unknown compression '%s'", label, compression.c_str());
         const char* text = data.text().get();
         std::vector<uint8_t> raw;
@@ -442,7 +465,10 @@ bool Parser::decodeLayerData(const pugi::xml_node& data, TMXLayerInfo& layer) {
         const std::vector<uint8_t>* bytes = &raw;
         if (!compression.empty()) {
             // Never inflate past what the layer can hold: a bomb stops at one byte over.
-            if (!inflateCapped(raw.data(), raw.size(), expected * 4, inflated, &reason)) {
+            const bool unpacked = compression == "zstd"
+                                      ? decompressZstdCapped(raw.data(), raw.size(), expected * 4, inflated, &reason)
+                                      : inflateCapped(raw.data(), raw.size(), expected * 4, inflated, &reason);
+            if (!unpacked) {
                 if (reason.rfind("decompresses to more than", 0) == 0)
                     return f_.fail("layer '%s' %s data inflates to more than %zu tiles (%d x %d)", label,
                                    compression.c_str(), expected, layer.width, layer.height);
@@ -567,18 +593,21 @@ bool Parser::parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& g
 // "x1,y1 x2,y2 ..." relative to the object in pixels, y down; stored in points, y up.
 bool Parser::parsePoints(const char* text, const std::string& objectLabel, ValueVector& out) {
     const char* p = text;
+    const char* const end = text + std::strlen(text);
     while (*p) {
         while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
         if (!*p) break;
-        char* end = nullptr;
-        const double px = std::strtod(p, &end);
-        if (end == p || *end != ',') return f_.fail("object '%s' has a malformed point list", objectLabel.c_str());
-        p = end + 1;
-        const double py = std::strtod(p, &end);
-        if (end == p || !std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > MAX_COORDINATE ||
+        double px = 0.0;
+        double py = 0.0;
+        const NumberScan scanX = scanReal(std::string_view(p, static_cast<size_t>(end - p)), px);
+        if (!scanX.found() || p[scanX.length] != ',')
+            return f_.fail("object '%s' has a malformed point list", objectLabel.c_str());
+        p += scanX.length + 1;
+        const NumberScan scanY = scanReal(std::string_view(p, static_cast<size_t>(end - p)), py);
+        if (!scanY.found() || !std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > MAX_COORDINATE ||
             std::fabs(py) > MAX_COORDINATE)
             return f_.fail("object '%s' has a malformed point list", objectLabel.c_str());
-        p = end;
+        p += scanY.length;
         if (out.size() >= MAX_POLY_POINTS) return f_.fail("object '%s' has too many points", objectLabel.c_str());
         ValueMap point;
         point["x"] = Value(px / csf_);

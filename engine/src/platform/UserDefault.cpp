@@ -1,5 +1,6 @@
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
+#include <engine/NumberText.h>
 #include <engine/UserDefault.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -10,7 +11,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -98,11 +98,8 @@ std::string timestampNow() {
 
 // Parses the whole of `text` as a number; false when anything but a number is there.
 bool parseNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    double value = std::strtod(begin, &end);
-    if (end == begin || *end != '\0') return false;
+    double value = 0.0;
+    if (scanReal(text, value).length != text.size() || text.empty()) return false;
     out = value;
     return true;
 }

@@ -205,3 +205,65 @@ TEST_F(SheetTest, BadFrameEntriesAreSkippedOneByOne) {
 }
 
 }  // namespace
+
+namespace {
+
+engine::ValueMap sheetWithFormat(const engine::Value* format, const char* offset = "{0,0}") {
+    engine::ValueMap entry;
+    entry["frame"] = engine::Value("{{0,0},{8,8}}");
+    entry["offset"] = engine::Value(offset);
+    entry["sourceSize"] = engine::Value("{8,8}");
+    engine::ValueMap frames;
+    frames["ok.png"] = engine::Value(entry);
+    engine::ValueMap metadata;
+    if (format) metadata["format"] = *format;
+    engine::ValueMap sheet;
+    sheet["frames"] = engine::Value(frames);
+    sheet["metadata"] = engine::Value(metadata);
+    return sheet;
+}
+
+}  // namespace
+
+TEST_F(SheetTest, TheFormatMustBeAWholeNumberFromZeroToThree) {
+    engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage("sheet.png");
+    ASSERT_NE(texture, nullptr);
+    const struct {
+        const char* what;
+        bool present;
+        engine::Value format;
+        bool accepted;
+    } cases[] = {
+        {"absent", false, engine::Value(), false},
+        {"NaN", true, engine::Value(std::nan("")), false},
+        {"a fraction", true, engine::Value(1.5), false},
+        {"a word", true, engine::Value("two"), false},
+        {"negative", true, engine::Value(-1), false},
+        {"four", true, engine::Value(4), false},
+        {"an integer", true, engine::Value(2), true},
+        {"a whole real", true, engine::Value(3.0), true},
+        {"a number as text", true, engine::Value("1"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rendertest::LogCapture log;
+        EXPECT_EQ(cache().addSpriteFramesWithDictionary(sheetWithFormat(c.present ? &c.format : nullptr), texture,
+                                                        "made_up.plist"),
+                  c.accepted);
+        if (!c.accepted) {
+            EXPECT_TRUE(log.hasError({"made_up.plist", "format"}));
+        }
+        cache().removeSpriteFrames();
+    }
+}
+
+TEST_F(SheetTest, NumbersReadTheSameInACommaDecimalLocale) {
+    engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage("sheet.png");
+    ASSERT_NE(texture, nullptr);
+    testsupport::CommaDecimalLocale locale;
+    ASSERT_TRUE(locale.active());
+    const engine::Value format(1);
+    ASSERT_TRUE(cache().addSpriteFramesWithDictionary(sheetWithFormat(&format, "{1.5,-0.5}"), texture, "made_up.plist"));
+    ASSERT_NE(frame("ok.png"), nullptr);
+    EXPECT_EQ(frame("ok.png")->getOffsetInPixels(), Vec2(1.5f, -0.5f));
+}

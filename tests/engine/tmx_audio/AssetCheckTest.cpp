@@ -53,12 +53,12 @@ protected:
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(AssetCheckTest, GoodFilesGiveOneSummaryEachAndStatusZero) {
-    const ToolRun r = run("map_xml.tmx tiles.png ../render/sheet_format3.plist audio/beep.ogg");
+    const ToolRun r = run("map_zstd.tmx tiles.png ../render/sheet_format3.plist audio/beep.ogg");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.empty()) << r.err.front();
     ASSERT_EQ(r.out.size(), 4u);
     const std::string& map = r.out[0];
-    for (const char* part : {"\"file\":\"map_xml.tmx\"", "\"kind\":\"map\"", "\"size\":[6,4]", "\"tileSize\":[16,16]",
+    for (const char* part : {"\"file\":\"map_zstd.tmx\"", "\"kind\":\"map\"", "\"size\":[6,4]", "\"tileSize\":[16,16]",
                              "{\"name\":\"ground\",\"size\":[6,4]", "\"name\":\"deco\"", "\"source\":\"big.tsx\"",
                              // object rectangles converted to points with the group offset
                              "\"id\":1,\"name\":\"start\",\"type\":\"Player\",\"rect\":[12,6,8,8]",
@@ -72,14 +72,15 @@ TEST_F(AssetCheckTest, GoodFilesGiveOneSummaryEachAndStatusZero) {
 }
 
 TEST_F(AssetCheckTest, EachBadFileGetsOneLineAndStatusOne) {
-    const ToolRun r = run("map_zstd.tmx tiles.png not_a_picture.png audio/not_a_sound.mp3 missing.tmx notes.txt");
+    const ToolRun r = run(
+        "../render/sheet_nan_format.plist tiles.png not_a_picture.png audio/not_a_sound.mp3 missing.tmx notes.txt");
     EXPECT_EQ(r.status, 1);
     ASSERT_EQ(r.out.size(), 1u);  // the good texture
     EXPECT_TRUE(contains(r.out[0], "tiles.png"));
     const struct {
         const char* file;
         const char* reason;
-    } expected[] = {{"map_zstd.tmx", "zstd"},
+    } expected[] = {{"../render/sheet_nan_format.plist", "format nan is not one of 0 to 3"},
                     {"not_a_picture.png", "cannot decode"},
                     {"audio/not_a_sound.mp3", "not a sound"},
                     {"missing.tmx", "not found"},

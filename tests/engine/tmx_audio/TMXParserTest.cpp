@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <zstd.h>
 
 #include <random>
 #include <string>
@@ -92,6 +93,14 @@ std::vector<uint8_t> zlibCompress(const std::vector<uint8_t>& raw) {
     return out;
 }
 
+std::vector<uint8_t> zstdCompress(const std::vector<uint8_t>& raw) {
+    std::vector<uint8_t> out(ZSTD_compressBound(raw.size()));
+    const size_t size = ZSTD_compress(out.data(), out.size(), raw.data(), raw.size(), 3);
+    EXPECT_FALSE(ZSTD_isError(size));
+    out.resize(size);
+    return out;
+}
+
 std::vector<uint8_t> littleEndian(const std::vector<uint32_t>& gids) {
     std::vector<uint8_t> out;
     for (uint32_t g : gids) out.insert(out.end(), {uint8_t(g), uint8_t(g >> 8), uint8_t(g >> 16), uint8_t(g >> 24)});
@@ -99,7 +108,8 @@ std::vector<uint8_t> littleEndian(const std::vector<uint32_t>& gids) {
 }
 
 TEST_F(TMXParserTest, EveryTiledEncodingDecodesToTheSameLayers) {
-    for (const char* name : {"map_csv.tmx", "map_base64.tmx", "map_zlib.tmx", "map_gzip.tmx", "map_xml.tmx"}) {
+    for (const char* name :
+         {"map_csv.tmx", "map_base64.tmx", "map_zlib.tmx", "map_gzip.tmx", "map_zstd.tmx", "map_xml.tmx"}) {
         SCOPED_TRACE(name);
         std::unique_ptr<TMXMapInfo> map = parseFile(name);
         ASSERT_TRUE(map) << error_;
@@ -114,10 +124,53 @@ TEST_F(TMXParserTest, EveryTiledEncodingDecodesToTheSameLayers) {
     }
 }
 
-TEST_F(TMXParserTest, ZstdLayersAreRefusedByName) {
-    EXPECT_FALSE(parseFile("map_zstd.tmx"));
-    EXPECT_NE(error_.find("zstd"), std::string::npos) << error_;
-    EXPECT_NE(error_.find("ground"), std::string::npos) << error_;
+// Older files state neither columns nor a tile count, nor at times the image size: the grid
+// comes from the picture's size with the margin counted once, as the map editor counts it (its
+// own export gives 4 columns and 8 tiles for both tilesets here; a margin on both sides would
+// leave one row of 16 for the first).
+TEST_F(TMXParserTest, TilesetsWithoutColumnsOrTileCountGetThemFromTheImage) {
+    const std::string xml = mapWithData(
+        "<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+        " <tileset firstgid=\"20\" name=\"old\" tilewidth=\"16\" tileheight=\"16\" margin=\"4\">"
+        "<image source=\"tiles.png\"/></tileset>\n"
+        " <tileset firstgid=\"40\" name=\"sized\" tilewidth=\"10\" tileheight=\"10\" margin=\"3\" spacing=\"5\">"
+        "<image source=\"tiles.png\" width=\"72\" height=\"36\"/></tileset>\n");
+    std::unique_ptr<TMXMapInfo> map = parseText(xml);
+    ASSERT_TRUE(map) << error_;
+    ASSERT_EQ(map->tilesets.size(), 3u);
+    const struct {
+        size_t index;
+        int columns, tileCount, imageWidth, imageHeight;
+    } expected[] = {{1, 4, 8, 72, 36}, {2, 4, 8, 72, 36}};
+    for (const auto& e : expected) {
+        const TMXTilesetInfo& tileset = map->tilesets[e.index];
+        SCOPED_TRACE(tileset.name);
+        EXPECT_EQ(tileset.columns, e.columns);
+        EXPECT_EQ(tileset.tileCount, e.tileCount);
+        EXPECT_EQ(tileset.imageWidth, e.imageWidth);
+        EXPECT_EQ(tileset.imageHeight, e.imageHeight);
+    }
+    EXPECT_EQ(map->tilesets[1].getTileRectInImage(7), Rect(52, 20, 16, 16));  // the last tile: column 3, row 1
+
+    const std::string notPng = mapWithData(
+        "<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+        " <tileset firstgid=\"20\" name=\"blind\" tilewidth=\"16\" tileheight=\"16\">"
+        "<image source=\"not_a_picture.png\"/></tileset>\n");
+    EXPECT_FALSE(parseText(notPng));
+    EXPECT_NE(error_.find("tileset 'blind' states no image size"), std::string::npos) << error_;
+}
+
+// The map editor's own example of such a tileset, where it is installed with the editor.
+TEST_F(TMXParserTest, TheEditorsPerspectiveWallsExampleLoads) {
+    const std::string folder = "/usr/share/doc/tiled/examples";
+    FileUtils::getInstance()->setAssetRoots({folder});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(FileUtils::readFileAtPath(folder + "/perspective_walls.tmx", bytes)) << "the tiled package is missing";
+    std::unique_ptr<TMXMapInfo> map = parseTMX(bytes.data(), bytes.size(), folder + "/perspective_walls.tmx", 2.0f, &error_);
+    ASSERT_TRUE(map) << error_;
+    ASSERT_EQ(map->tilesets.size(), 1u);
+    EXPECT_EQ(map->tilesets[0].columns, 4);  // a 256 × 256 picture of 64 × 64 tiles
+    EXPECT_EQ(map->tilesets[0].tileCount, 16);
 }
 
 TEST_F(TMXParserTest, TilesetsEmbeddedAndExternal) {
@@ -282,6 +335,8 @@ TEST_F(TMXParserTest, BadInputIsRefusedWithItsReason) {
     const std::string bombText = base64(zlibCompress(bomb));
     std::vector<uint8_t> good = zlibCompress(littleEndian({1, 2, 3, 4}));
     std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    const std::vector<uint8_t> goodZstd = zstdCompress(littleEndian({1, 2, 3, 4}));
+    const std::vector<uint8_t> truncatedZstd(goodZstd.begin(), goodZstd.end() - 3);
     const std::string tileset =
         "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\" columns=\"1\" tilecount=\"1\">"
         "<image source=\"tiles.png\"/></tileset>";
@@ -298,6 +353,14 @@ TEST_F(TMXParserTest, BadInputIsRefusedWithItsReason) {
         {"bad padding", mapWithData("<data encoding=\"base64\">A===</data>"), "not valid base64"},
         {"zlib bomb", mapWithData("<data encoding=\"base64\" compression=\"zlib\">" + bombText + "</data>"),
          "inflates to more than 4 tiles"},
+        {"zstd bomb", mapWithData("<data encoding=\"base64\" compression=\"zstd\">" + base64(zstdCompress(bomb)) +
+                                  "</data>"),
+         "inflates to more than 4 tiles"},
+        {"truncated zstd",
+         mapWithData("<data encoding=\"base64\" compression=\"zstd\">" + base64(truncatedZstd) + "</data>"),
+         "truncated"},
+        {"garbage zstd", mapWithData("<data encoding=\"base64\" compression=\"zstd\">AAECAwQFBgcICQ==</data>"),
+         "corrupt"},
         {"truncated zlib", mapWithData("<data encoding=\"base64\" compression=\"zlib\">" + base64(truncated) + "</data>"),
          "truncated"},
         {"garbage zlib", mapWithData("<data encoding=\"base64\" compression=\"gzip\">AAECAwQFBgcICQ==</data>"),

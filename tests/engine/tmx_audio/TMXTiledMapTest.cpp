@@ -133,7 +133,10 @@ TEST_F(TMXTiledMapTest, FailuresGiveNullAndOneLineNamingTheFile) {
         const char* reason;
     } cases[] = {
         {"missing file", "", "no_such_map.tmx", "file not found"},
-        {"zstd", "", "map_zstd.tmx", "zstd"},
+        {"a layer short of tiles",
+         "<map orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">"
+         "<layer name=\"l\"><data encoding=\"csv\">0</data></layer></map>",
+         "inline.tmx", "layer 'l' has 1 tiles, expected 2"},
         {"image that is not a picture",
          "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">"
          "<tileset firstgid=\"1\" name=\"broken\" tilewidth=\"16\" tileheight=\"16\" columns=\"1\" tilecount=\"1\">"

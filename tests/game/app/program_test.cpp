@@ -357,6 +357,25 @@ TEST_F(ProgramTest, BadInputEndsWithStatusTwoAndOneLine) {
     }
 }
 
+TEST_F(ProgramTest, AnOutputThatCannotBeWrittenEndsWithStatusThreeAndOneLine) {
+    const struct {
+        const char* option;
+        const char* message;
+    } cases[] = {
+        {"--trace", "vornack: --trace: cannot write \"/dev/full\": No space left on device\n"},
+        {"--host-log", "vornack: --host-log: cannot write \"/dev/full\": No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        // The title's start-up calls into the host and its scene line are written in five frames.
+        const auto result = runProgram(folder, {"--headless", "--frames", "5", c.option, "/dev/full"});
+        EXPECT_EQ(result.status, 3);
+        const size_t at = result.err.find(c.message);
+        ASSERT_NE(at, std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("vornack:", at + 1), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(ProgramTest, HelpPrintsTheOptions) {
     const auto result = runProgram(folder, {"--help"});
     EXPECT_EQ(result.status, 0);

@@ -73,6 +73,16 @@ TEST(ScriptParserTest, ReadsEveryCommandInFrameOrder) {
     EXPECT_EQ(events[8].file, "out/title.PNG");
 }
 
+TEST(ScriptParserTest, ACommaDecimalLocaleChangesNothing) {
+    testsupport::CommaDecimalLocale locale;
+    ASSERT_TRUE(locale.active());
+    std::vector<ScriptEvent> events;
+    ScriptError error;
+    ASSERT_TRUE(ScriptParser::parse("3 move 11.5 -2.25e1\n", events, error)) << error.line << ": " << error.reason;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].point, Vec2(11.5f, -22.5f));
+}
+
 TEST(ScriptParserTest, ABadLineIsReportedWithItsNumberAndReason) {
     struct Case {
         const char* script;

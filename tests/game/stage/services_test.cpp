@@ -288,7 +288,7 @@ TEST_F(SoundManagerTest, CommonFunctionShortcutsForward) {
 
 // --- numbers in map text ------------------------------------------------------------------------
 
-TEST(DecimalText, WholeTextNumbers) {
+void expectWholeTextNumbers() {
     const struct {
         const char* text;
         int32_t integer;
@@ -314,6 +314,17 @@ TEST(DecimalText, WholeTextNumbers) {
         EXPECT_EQ(DecimalText::toInteger(c.text), c.integer) << c.text;
         EXPECT_DOUBLE_EQ(DecimalText::toNumber(c.text), c.number) << c.text;
     }
+}
+
+TEST(DecimalText, WholeTextNumbers) { expectWholeTextNumbers(); }
+
+TEST(DecimalText, ACommaDecimalLocaleChangesNothing) {
+    testsupport::CommaDecimalLocale locale;
+    ASSERT_TRUE(locale.active());
+    expectWholeTextNumbers();
+    double value = -1;
+    EXPECT_TRUE(DecimalText::readLeadingNumber("2.25,5", value));
+    EXPECT_DOUBLE_EQ(value, 2.25);
 }
 
 TEST(DecimalText, LeadingNumbersIgnoreWhatFollows) {
