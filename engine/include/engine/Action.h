@@ -45,18 +45,19 @@ protected:
     float duration_ = 0.0f;
 };
 
-// Runs over `duration` seconds. The first step after start is time zero; later steps add dt.
-// update() receives elapsed / duration clamped to [0, 1] (1 at once for a zero duration).
+// Runs over `duration` seconds. The first step after start is time zero; later steps add dt
+// (summed in double, see ElapsedTime.h). update() receives elapsed / duration clamped to [0, 1],
+// and exactly 1 once the end is reached (at once for a zero duration).
 class ActionInterval : public FiniteTimeAction {
 public:
     bool initWithDuration(float duration);
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override;
-    float getElapsed() const { return elapsed_; }
+    double getElapsed() const { return elapsed_; }
 
 protected:
-    float elapsed_ = 0.0f;
+    double elapsed_ = 0.0;
     bool firstTick_ = true;
 };
 

@@ -45,7 +45,7 @@ private:
     Scene* outScene_ = nullptr;  // retained
     float duration_ = 0.0f;
     Color3B color_;
-    float elapsed_ = 0.0f;
+    double elapsed_ = 0.0;  // see ElapsedTime.h
     bool finished_ = false;
     bool firstStep_ = true;  // the first update after entering counts as time zero
 };

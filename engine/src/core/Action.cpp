@@ -1,4 +1,5 @@
 #include <engine/Action.h>
+#include <engine/ElapsedTime.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ bool ActionInterval::initWithDuration(float duration) {
 
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
-    elapsed_ = 0.0f;
+    elapsed_ = 0.0;
     firstTick_ = true;
 }
 
@@ -30,15 +31,16 @@ void ActionInterval::step(float dt) {
     // The first step after a start is time zero, whatever dt the frame had.
     if (firstTick_) {
         firstTick_ = false;
-        elapsed_ = 0.0f;
+        elapsed_ = 0.0;
     } else {
         elapsed_ += dt;
     }
-    const float progress = duration_ > 0.0f ? std::clamp(elapsed_ / duration_, 0.0f, 1.0f) : 1.0f;
+    const float progress =
+        hasReached(elapsed_, duration_) ? 1.0f : std::clamp(static_cast<float>(elapsed_ / duration_), 0.0f, 1.0f);
     update(progress);
 }
 
-bool ActionInterval::isDone() const { return !firstTick_ && elapsed_ >= duration_; }
+bool ActionInterval::isDone() const { return !firstTick_ && hasReached(elapsed_, duration_); }
 
 void ActionInstant::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);

@@ -1,5 +1,6 @@
 // Actions made of other actions: delay, sequence, spawn, repeat, repeat-forever and speed.
 #include <engine/Actions.h>
+#include <engine/ElapsedTime.h>
 #include <engine/Node.h>
 
 #include <algorithm>
@@ -90,7 +91,7 @@ void Sequence::update(float t) {
     if (t >= 1.0f) {
         covering = count;
     } else {
-        while (covering < count && ends_[covering] <= now) ++covering;
+        while (covering < count && hasReached(now, ends_[covering])) ++covering;
     }
 
     for (size_t i = current_ < 0 ? 0 : static_cast<size_t>(current_); i < covering; ++i) {
@@ -116,8 +117,9 @@ void Sequence::update(float t) {
     }
     const float duration = action->getDuration();
     if (currentFinished_ || duration <= 0.0f) return;
+    // A start reached within the tolerance may lie a hair after `now`: that is the action's time zero.
     const float start = covering == 0 ? 0.0f : ends_[covering - 1];
-    action->update((now - start) / duration);
+    action->update(std::max(0.0f, (now - start) / duration));
 }
 
 // --- Spawn ----------------------------------------------------------------------------------
@@ -177,7 +179,7 @@ void Spawn::update(float t) {
         FiniteTimeAction* action = actions_[i];
         const float duration = action->getDuration();
         // A shorter member ends at its own end and is not updated again.
-        if (t >= 1.0f || duration <= 0.0f || now >= duration) {
+        if (t >= 1.0f || duration <= 0.0f || hasReached(now, duration)) {
             action->update(1.0f);
             if (!target_) return;
             finished_[i] = 1;
@@ -225,7 +227,7 @@ void Repeat::update(float t) {
     const float now = t * duration_;
     while (total_ < times_) {
         const bool runEnds =
-            t >= 1.0f || innerDuration <= 0.0f || now >= innerDuration * static_cast<float>(total_ + 1);
+            t >= 1.0f || innerDuration <= 0.0f || hasReached(now, static_cast<double>(innerDuration) * (total_ + 1));
         if (!runEnds) break;
         inner_->update(1.0f);
         if (!target_) return;
@@ -234,7 +236,7 @@ void Repeat::update(float t) {
         if (total_ < times_) inner_->startWithTarget(target_);
     }
     if (total_ < times_ && innerDuration > 0.0f) {
-        inner_->update((now - innerDuration * static_cast<float>(total_)) / innerDuration);
+        inner_->update(std::max(0.0f, (now - innerDuration * static_cast<float>(total_)) / innerDuration));
     }
 }
 
@@ -272,7 +274,7 @@ void RepeatForever::step(float dt) {
     // Each restart begins with the new run's time zero, then hands it the time the old run
     // went past its end; that time may finish further runs.
     for (int restarts = 0; target_ && inner_->isDone() && restarts < MAX_RESTARTS_PER_STEP; ++restarts) {
-        const float leftover = inner_->getElapsed() - inner_->getDuration();
+        const float leftover = static_cast<float>(inner_->getElapsed() - inner_->getDuration());
         inner_->stop();
         inner_->startWithTarget(target_);
         // A run of no length would restart endlessly: it runs once a frame, from the next step.

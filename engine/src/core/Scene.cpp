@@ -1,4 +1,5 @@
 #include <engine/Director.h>
+#include <engine/ElapsedTime.h>
 #include <engine/Log.h>
 #include <engine/Renderer.h>
 #include <engine/Scene.h>
@@ -59,7 +60,7 @@ void TransitionFade::setOutScene(Scene* scene) {
 
 void TransitionFade::onEnter() {
     Scene::onEnter();
-    elapsed_ = 0.0f;
+    elapsed_ = 0.0;
     firstStep_ = true;
     finished_ = false;
     if (outScene_) outScene_->onExitTransitionDidStart();
@@ -74,7 +75,7 @@ void TransitionFade::update(float dt) {
     } else {
         elapsed_ += dt;
     }
-    if (elapsed_ >= duration_) finish();
+    if (hasReached(elapsed_, duration_)) finish();
 }
 
 void TransitionFade::finish() {
@@ -110,7 +111,7 @@ void TransitionFade::cleanup() {
 }
 
 void TransitionFade::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
-    const float progress = duration_ > 0.0f ? std::min(elapsed_ / duration_, 1.0f) : 1.0f;
+    const float progress = duration_ > 0.0f ? std::min(static_cast<float>(elapsed_ / duration_), 1.0f) : 1.0f;
     // First half: the old scene under a rising veil; second half: the new one as it clears.
     float veil;
     if (progress < 0.5f) {

@@ -1,4 +1,5 @@
 #include <engine/Action.h>
+#include <engine/ElapsedTime.h>
 #include <engine/Node.h>
 #include <engine/Scheduler.h>
 
@@ -39,7 +40,7 @@ struct TimerEntry {
     float delay = 0.0f;
     bool useDelay = false;
     bool started = false;  // the first step after scheduling counts as time zero
-    float elapsed = 0.0f;
+    double elapsed = 0.0;  // since the last call (or the start), see ElapsedTime.h
     unsigned timesExecuted = 0;
     bool removed = false;
 };
@@ -101,17 +102,25 @@ struct Scheduler::Impl {
         }
         timer.elapsed += dt;
         if (timer.useDelay) {
-            if (timer.elapsed < timer.delay) return true;
+            if (!hasReached(timer.elapsed, timer.delay)) return true;
             timer.elapsed -= timer.delay;
             timer.useDelay = false;
             if (!fire(timer, timer.delay)) return false;
+            if (timer.interval <= 0.0f) {
+                timer.elapsed = 0.0;  // every frame from the next one on
+                return true;
+            }
         }
-        // Interval 0 means every frame; a long frame catches up on every interval it spanned.
-        while (!timer.removed && timer.elapsed >= (timer.interval > 0.0f ? timer.interval : 0.0f)) {
-            const float interval = timer.interval > 0.0f ? timer.interval : timer.elapsed;
-            timer.elapsed -= interval;
-            if (!fire(timer, interval)) return false;
-            if (timer.interval <= 0.0f || timer.elapsed <= 0.0f) break;
+        if (timer.interval <= 0.0f) {  // every frame, with the time since the last call
+            const float since = static_cast<float>(timer.elapsed);
+            timer.elapsed = 0.0;
+            return fire(timer, since);
+        }
+        // A long frame catches up on every interval it spanned. The time past each call carries
+        // over (a hair below zero too, when a call came within the tolerance), so calls never drift.
+        while (hasReached(timer.elapsed, timer.interval)) {
+            timer.elapsed -= timer.interval;
+            if (!fire(timer, timer.interval)) return false;
         }
         return true;
     }

@@ -168,6 +168,66 @@ TEST_F(ActionTiming, ZeroDurationIntervalCompletesOnItsFirstStep) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
+// Delays, timers and repeated runs fire on the frame their seconds give at common frame rates,
+// with dt as the float a frame loop passes on. Summed in float, 120 × (1/60) is 1.9999988, and
+// a 2 s delay fired on frame 121; 0.02f lies below 1/50, so even a double sum falls short.
+TEST_F(ActionTiming, DelaysAndTimersFireOnTheFrameTheirSecondsGive) {
+    struct Rate {
+        float dt;
+        int perSecond;
+    };
+    const Rate rates[] = {{1.0f / 60.0f, 60}, {1.0f / 30.0f, 30}, {0.02f, 50}, {1.0f / 120.0f, 120}, {1.0f / 144.0f, 144}};
+    const float delays[] = {0.5f, 1.0f, 2.0f, 2.5f, 10.0f};
+    for (const Rate& rate : rates) {
+        for (float delay : delays) {
+            SCOPED_TRACE(testing::Message() << rate.perSecond << " Hz, " << delay << " s");
+            const int expected = static_cast<int>(delay * static_cast<float>(rate.perSecond) + 0.5f);
+            Node* node = addNode();
+            int frame = -1;  // the first step, time zero, is frame 0
+            int actionFrame = -1, timerFrame = -1;
+            node->runAction(Sequence::create({DelayTime::create(delay), CallFunc::create([&] { actionFrame = frame; })}));
+            node->scheduleOnce([&](float) { timerFrame = frame; }, delay, "once");
+            while (++frame <= expected + 2) this->frame(rate.dt);
+            EXPECT_EQ(actionFrame, expected) << "delay action";
+            EXPECT_EQ(timerFrame, expected) << "one-shot timer";
+            node->removeFromParent();
+        }
+    }
+}
+
+// Repeated runs and interval timers carry the time past each end, so they do not drift: the
+// k-th half-second run ends on frame 30 k at 60 Hz, however many runs went before.
+TEST_F(ActionTiming, RepeatedRunsAndIntervalTimersDoNotDrift) {
+    for (const float dt : {1.0f / 60.0f, 0.02f}) {
+        SCOPED_TRACE(dt);
+        const int perRun = static_cast<int>(0.5f / dt + 0.5f);
+        Node* node = addNode();
+        int frame = -1;
+        std::vector<int> runEnds, timerCalls, expected;
+        node->runAction(RepeatForever::create(
+            Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { runEnds.push_back(frame); })})));
+        node->schedule([&](float) { timerCalls.push_back(frame); }, 0.5f, "every");
+        for (int run = 1; run <= 200; ++run) expected.push_back(run * perRun);
+        while (++frame <= 200 * perRun) this->frame(dt);
+        EXPECT_EQ(runEnds, expected) << "repeat-forever";
+        EXPECT_EQ(timerCalls, expected) << "interval timer";
+        node->removeFromParent();
+    }
+}
+
+// Inside a sequence each member ends on its own frame too, and a move ends exactly at its end.
+TEST_F(ActionTiming, SequenceMembersEndOnTheirOwnFrames) {
+    Node* node = addNode();
+    int frame = -1;
+    std::vector<int> calls;
+    auto mark = [&] { return CallFunc::create([&] { calls.push_back(frame); }); };
+    node->runAction(Sequence::create({DelayTime::create(0.1f), mark(), MoveBy::create(0.7f, Vec2(70, 0)), mark(),
+                                      DelayTime::create(1.2f), mark()}));
+    while (++frame <= 130) this->frame(1.0f / 60.0f);
+    EXPECT_EQ(calls, (std::vector<int>{6, 48, 120}));
+    EXPECT_FLOAT_EQ(node->getPositionX(), 70.0f);
+}
+
 TEST_F(ActionTiming, CreateRefusesBadArguments) {
     EXPECT_EQ(Sequence::create(std::vector<FiniteTimeAction*>{}), nullptr);
     EXPECT_EQ(Sequence::create({MoveBy::create(1, Vec2()), nullptr}), nullptr);

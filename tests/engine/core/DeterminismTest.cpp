@@ -138,6 +138,6 @@ TEST(Determinism, SameInputsGiveTheSameStateToTheLastBit) {
 
     // The state of this run as recorded when the frame timing was settled. A different value
     // means frame order, action timing or input handling changed: find out why before updating it.
-    constexpr uint64_t RECORDED = 0x1e09fe5d5d8151e3;
+    constexpr uint64_t RECORDED = 0x84b1e00683dd97cd;
     EXPECT_EQ(first.hash, RECORDED) << std::hex << "hash 0x" << first.hash;
 }

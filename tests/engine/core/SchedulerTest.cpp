@@ -125,6 +125,7 @@ TEST(SchedulerTimers, IntervalRepeatAndDelay) {
         {"every half second, three times", 0.5f, 2, 0.0f, 0.25f, {0, 0, 1, 0, 1, 0, 1, 0, 0}},
         {"after a one-second delay, then every half second", 0.5f, FOREVER, 1.0f, 0.25f, {0, 0, 0, 0, 1, 0, 1, 0, 1}},
         {"once after 0.75 s", 0.0f, 0, 0.75f, 0.25f, {0, 0, 0, 1, 0, 0}},
+        {"after a half-second delay, then every frame", 0.0f, FOREVER, 0.5f, 0.25f, {0, 0, 1, 1, 1}},
         {"a long frame catches up", 0.25f, FOREVER, 0.0f, 0.75f, {0, 3, 3}},
         {"a long frame still honours the repeat count", 0.25f, 1, 0.0f, 1.0f, {0, 2, 0}},
     };

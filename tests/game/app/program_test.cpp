@@ -85,6 +85,20 @@ std::vector<std::string> events(const std::vector<TraceLine>& trace, const std::
     return out;
 }
 
+std::vector<unsigned> eventFrames(const std::vector<TraceLine>& trace, const std::string& name) {
+    std::vector<unsigned> out;
+    for (const TraceLine& line : trace)
+        if (line.event == name) out.push_back(line.frame);
+    return out;
+}
+
+std::vector<unsigned> sceneFrames(const std::vector<TraceLine>& trace, const std::string& name) {
+    std::vector<unsigned> out;
+    for (const TraceLine& line : trace)
+        if (line.scene == name) out.push_back(line.frame);
+    return out;
+}
+
 // The run frames of the trace between two frames.
 std::vector<TraceLine> runFrames(const std::vector<TraceLine>& trace, unsigned from, unsigned to) {
     std::vector<TraceLine> out;
@@ -151,6 +165,11 @@ TEST_F(ProgramTest, PlaysFromTheTitleThroughTwoRunsAndBack) {
                                                        "GameScene", "ClearLayer", "TitleLayer"}));
     EXPECT_EQ(events(lines, {"gameStart", "gameEnd"}),
               (std::vector<std::string>{"gameStart", "gameEnd true", "gameStart", "gameEnd true"}));
+    // A cleared run's result enters 2.0 s after "gameEnd": the delay's first step, on the next
+    // frame, is its time zero, and 120 frames of 1/60 s follow.
+    const std::vector<unsigned> ends = eventFrames(lines, "gameEnd"), results = sceneFrames(lines, "ClearLayer");
+    ASSERT_EQ(results.size(), ends.size());
+    for (size_t i = 0; i < ends.size(); ++i) EXPECT_EQ(results[i], ends[i] + 121) << "run " << i;
     // During each run the trace follows the player every frame, the score never goes down and
     // it reaches the goal.
     const HostLine* retry = apptest::findCall(log, "reportFlurryWithEvent", "\"E_RETRY_BUTTON\"");
@@ -287,11 +306,13 @@ TEST_F(ProgramTest, ALostRunsResultAsksForAReviewOnlyAtTheStoredBest) {
     }
     ASSERT_EQ(entered.size(), 2u);
     ASSERT_EQ(reviews.size(), 2u);
+    // A lost run's result enters 2.5 s after "gameEnd", and the review timer's first step after
+    // entering counts as time zero: 150 and 60 frames of 1/60 s follow.
+    const std::vector<unsigned> ends = eventFrames(trace(), "gameEnd");
+    ASSERT_EQ(ends.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
-        // The timer's first step after entering counts as time zero; 60 frames of 1/60 s follow,
-        // and their float sum may fall short of 1.0 by a hair, costing one more frame.
-        EXPECT_GE(reviews[i], entered[i] + 61) << "run " << i;
-        EXPECT_LE(reviews[i], entered[i] + 62) << "run " << i;
+        EXPECT_EQ(entered[i], ends[i] + 151) << "run " << i;
+        EXPECT_EQ(reviews[i], entered[i] + 61) << "run " << i;
     }
     const HostLine* report = apptest::findCall(log, "rankingReportScore");
     ASSERT_NE(report, nullptr);

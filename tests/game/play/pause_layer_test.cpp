@@ -156,8 +156,8 @@ TEST_F(PauseLayerTest, AllZeroGaugeFollowsItsTimelineNeverFallsAndEndsAtExactly1
         ASSERT_GE(gauge->getPercentage(), previous) << "at " << elapsed << " s";
         previous = gauge->getPercentage();
     }
-    // Ready once the 4.0 s have passed, and not before.
-    EXPECT_NEAR(elapsed, 4.0f, 2.5f * testsupport::HeadlessDirector::FRAME_DT);
+    // Ready on the frame the 4.0 s have passed, not one later: 240 frames after time zero.
+    EXPECT_EQ(frames, 240);
     EXPECT_EQ(gauge->getPercentage(), 100.0f);
     EXPECT_FALSE(text->isVisible());
     EXPECT_FALSE(overlay->isScheduled(PauseLayer::METER_UPDATE_KEY));
