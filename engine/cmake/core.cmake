@@ -1,6 +1,7 @@
 # Engine core: value types, reference counting, the scene graph, time and the director.
 list(APPEND ENGINE_SOURCES
   src/core/Types.cpp
+  src/core/DeterministicMath.cpp
   src/core/Ref.cpp
   src/core/NumberText.cpp
   src/core/Value.cpp

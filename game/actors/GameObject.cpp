@@ -1,6 +1,7 @@
 #include "actors/GameObject.h"
 
 #include <engine/Actions.h>
+#include <engine/DeterministicMath.h>
 #include <engine/Director.h>
 
 #include <algorithm>
@@ -128,13 +129,13 @@ void GameObject::doSubAction(float) {
 
 std::vector<engine::Vec2> GameObject::createRollingPointArray() const {
     const float radius = actionPos.length();
-    const float startAngle = std::atan2(actionPos.y, actionPos.x) * 57.29578f;
+    const float startAngle = engine::dmath::atan2f(actionPos.y, actionPos.x) * 57.29578f;
     const engine::Vec2 centre = getPosition() + actionPos;
     const int64_t step = actionRollingInc;
     std::vector<engine::Vec2> points;
     auto addPoint = [&](int64_t angle) {
         const float theta = (static_cast<float>(angle) - startAngle) * 0.017453292f;
-        points.emplace_back(centre.x + radius * std::cos(theta), centre.y + radius * std::sin(theta));
+        points.emplace_back(centre.x + radius * engine::dmath::cosf(theta), centre.y + radius * engine::dmath::sinf(theta));
     };
     // 64-bit angles: a step near the 32-bit limits must end the loop, not overflow it.
     if (step > 0) {

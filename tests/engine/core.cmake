@@ -8,4 +8,5 @@ vornack_add_test(engine_core_tests
   ${CMAKE_CURRENT_LIST_DIR}/core/NumberTextTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/ValueTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/DeterminismTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/DeterministicMathTest.cpp
 )

@@ -1,5 +1,6 @@
 // Wrappers that reshape the progress of an interval action.
 #include <engine/Actions.h>
+#include <engine/DeterministicMath.h>
 
 #include <cmath>
 
@@ -10,7 +11,7 @@ namespace {
 constexpr float BACK_OVERSHOOT = 1.70158f;
 
 // Power curves are only defined for t >= 0; an inner overshooting ease may pass a little less.
-float powerCurve(float t, float exponent) { return t <= 0.0f ? t : std::pow(t, exponent); }
+float powerCurve(float t, float exponent) { return t <= 0.0f ? t : dmath::powf(t, exponent); }
 
 bool isUsableRate(float rate) { return std::isfinite(rate) && rate > 0.0f; }
 

@@ -1,3 +1,4 @@
+#include <engine/DeterministicMath.h>
 #include <engine/Types.h>
 
 #include <algorithm>
@@ -20,8 +21,8 @@ const Color4B Color4B::BLACK(0, 0, 0, 255);
 AffineTransform AffineTransform::rotationDegrees(float degrees) {
     // Clockwise in a y-up space: (1, 0) turns towards (0, -1).
     const double radians = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;
-    const float cosine = static_cast<float>(std::cos(radians));
-    const float sine = static_cast<float>(std::sin(radians));
+    const float cosine = static_cast<float>(dmath::cos(radians));
+    const float sine = static_cast<float>(dmath::sin(radians));
     AffineTransform t;
     t.a = cosine;
     t.b = -sine;
