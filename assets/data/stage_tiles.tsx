@@ -1,6 +1,6 @@
 <?xml version="1.0" encoding="UTF-8"?>
-<tileset version="1.8" tiledversion="1.8.2" name="stage_tiles" tilewidth="32" tileheight="32" tilecount="32" columns="8">
- <image source="../images/stage/stage_tiles.png" width="256" height="128"/>
+<tileset version="1.8" tiledversion="1.8.2" name="stage_tiles" tilewidth="32" tileheight="32" spacing="2" margin="1" tilecount="32" columns="8">
+ <image source="../images/stage/stage_tiles.png" width="272" height="136"/>
  <tile id="0" type="ground_top_left"/>
  <tile id="1" type="ground_top"/>
  <tile id="2" type="ground_top_right"/>

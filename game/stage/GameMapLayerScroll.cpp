@@ -220,6 +220,10 @@ void GameMapLayer::pruneSections(float W) {
         for (const RefPtr<Node>& child :
              std::vector<RefPtr<Node>>(section->getChildren().begin(), section->getChildren().end())) {
             if (child->getParent() != section) continue;
+            // Tile layers are the engine's drawing of the map, not objects of it: each is as wide
+            // as its section and draws only the tiles in view, and pruning it by the rule below
+            // would take the ground away while most of the section is still on the screen.
+            if (dynamic_cast<TMXLayer*>(child.get())) continue;
             // A right edge here is the box's left edge in world units plus its width unscaled, so
             // at a stage scale above 1 a wide child goes while a quarter of its width or more may
             // still lie right of that edge: maps lay their ground in blocks for this reason.

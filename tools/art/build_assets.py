@@ -123,17 +123,18 @@ def build_sheets(out):
 
 
 TILESET_TSX = """<?xml version="1.0" encoding="UTF-8"?>
-<tileset version="1.8" tiledversion="1.8.2" name="stage_tiles" tilewidth="32" tileheight="32" tilecount="{count}" columns="{columns}">
+<tileset version="1.8" tiledversion="1.8.2" name="stage_tiles" tilewidth="32" tileheight="32" spacing="{spacing}" margin="{margin}" tilecount="{count}" columns="{columns}">
  <image source="../images/stage/stage_tiles.png" width="{width}" height="{height}"/>
 {tiles}</tileset>
 """
 
 
 def build_tiles(out):
-    img = cv.upscale(scenery.tileset())
+    img = scenery.extruded_tileset(cv.upscale(scenery.tileset()), scenery.TILE * cv.SCALE, scenery.TILE_COLUMNS)
     tiles = "".join(' <tile id="%d" type="%s"/>\n' % (i, name)
                     for i, name in enumerate(scenery.TILE_NAMES) if name != "empty")
     tsx = TILESET_TSX.format(count=len(scenery.TILE_NAMES), columns=scenery.TILE_COLUMNS,
+                             margin=scenery.TILE_EXTRUDE, spacing=2 * scenery.TILE_EXTRUDE,
                              width=img.width, height=img.height, tiles=tiles)
     return [_write(out, "images/stage/stage_tiles.png", sheets.texture_bytes(img, ".png")),
             _write(out, "data/stage_tiles.tsx", tsx)]

@@ -362,6 +362,33 @@ def tileset():
     return img
 
 
+TILE_EXTRUDE = 1  # texture pixels of its own edge around every tile
+
+
+def extruded_tileset(img, side, columns):
+    """The tileset texture with every tile framed by copies of its own edge pixels, TILE_EXTRUDE
+    wide: a renderer that samples a texel past a tile's edge (the software renderer does at exact
+    texel edges) then picks the tile's own colour instead of its neighbour's, so the ground shows
+    no seams. In the tileset that is a margin of TILE_EXTRUDE and a spacing of twice that."""
+    e = TILE_EXTRUDE
+    rows = img.height // side
+    out = cv.new(columns * (side + 2 * e), rows * (side + 2 * e))
+    for i in range(columns * rows):
+        sx, sy = (i % columns) * side, (i // columns) * side
+        tile = img.crop((sx, sy, sx + side, sy + side))
+        cell = cv.new(side + 2 * e, side + 2 * e)
+        # The edge rows and columns copied outwards, then the corners, then the tile itself.
+        for k in range(e):
+            cell.paste(tile.crop((0, 0, side, 1)), (e, k))
+            cell.paste(tile.crop((0, side - 1, side, side)), (e, side + e + k))
+        cell.paste(tile, (e, e))
+        for k in range(e):
+            cell.paste(cell.crop((e, 0, e + 1, side + 2 * e)), (k, 0))
+            cell.paste(cell.crop((side + e - 1, 0, side + e, side + 2 * e)), (side + e + k, 0))
+        out.paste(cell, ((i % columns) * (side + 2 * e), (i // columns) * (side + 2 * e)))
+    return out
+
+
 # ---- screen backdrops ----
 
 _BAYER = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
@@ -418,13 +445,21 @@ def ground_band(img, top, colour_top=LIME, body=GREEN, deep=TEAL):
 
 def select_back():
     w, h = SCREEN_W, SCREEN_H
-    img = sky(w, h, [(BLUE, 90), (SKY, 230), (CYAN, 160)])
+    # The sky turns pale well above the far mountains' peaks: a colour edge among the peaks would
+    # cut the pale sky between them into shapes that seem to hang from it.
+    img = sky(w, h, [(BLUE, 90), (SKY, 170), (CYAN, 220)], blend=24)
     for seed, x, y in ((31, 20, 60), (32, 200, 110), (33, 110, 20)):
         c = cloud(72, 26, seed)
         cv.paste(img, c, x, y)
-    far = far_mountains(34, 5)
-    cv.paste(img, far, 0, 300)
-    cv.paste(img, far, 256, 300)
+    # Far mountains, pale with distance, low enough that their peaks stand clear of the buttons
+    # above them: peaks hidden behind a button would leave only the pale sky between them showing.
+    far = cv.new(w, 130)  # down to the ground, behind the hills
+    tops = ridge(w, 44, 14, 34, waves=5, sharp=True)
+    fill_hills(far, tops, SKY, SILVER)
+    for x, top in enumerate(tops):
+        if top < 36:
+            cv.vline(far, x, top, min(3, 36 - top), SILVER)
+    cv.paste(img, far, 0, 310)
     hills = cv.new(w, 100)
     fill_hills(hills, ridge(w, 40, 14, 35), GREEN, LIME, shade=TEAL, shade_every=8)
     cv.paste(img, hills, 0, 370)

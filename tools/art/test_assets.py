@@ -305,6 +305,32 @@ def _read_fnt(name):
     return fields
 
 
+class CommittedTileset(unittest.TestCase):
+    def test_every_tile_is_framed_by_its_own_edge_pixels(self):
+        # A renderer that samples one texel past a tile's edge must find the tile's own colour.
+        tsx = open(os.path.join(ASSETS, "data", "stage_tiles.tsx"), encoding="utf-8").read()
+        head = dict(re.findall(r'(\w+)="([^"]*)"', tsx.split("<image", 1)[0].split("<tileset", 1)[1]))
+        margin, spacing, side = int(head["margin"]), int(head["spacing"]), int(head["tilewidth"])
+        columns, count = int(head["columns"]), int(head["tilecount"])
+        self.assertEqual((margin, spacing), (1, 2))
+        img = Image.open(os.path.join(ASSETS, "images", "stage", "stage_tiles.png")).convert("RGBA")
+        rows = (count + columns - 1) // columns
+        self.assertEqual(img.size, (2 * margin + columns * side + (columns - 1) * spacing,
+                                    2 * margin + rows * side + (rows - 1) * spacing))
+        for i in range(count):
+            x0, y0 = margin + (i % columns) * (side + spacing), margin + (i // columns) * (side + spacing)
+            with self.subTest(tile=i):
+                for k in range(side):
+                    for (inside, outside) in (((x0 + k, y0), (x0 + k, y0 - 1)),
+                                              ((x0 + k, y0 + side - 1), (x0 + k, y0 + side)),
+                                              ((x0, y0 + k), (x0 - 1, y0 + k)),
+                                              ((x0 + side - 1, y0 + k), (x0 + side, y0 + k))):
+                        self.assertEqual(img.getpixel(outside), img.getpixel(inside), (inside, outside))
+                for (cx, cy) in ((x0, y0), (x0 + side - 1, y0), (x0, y0 + side - 1), (x0 + side - 1, y0 + side - 1)):
+                    dx, dy = (-1 if cx == x0 else 1), (-1 if cy == y0 else 1)
+                    self.assertEqual(img.getpixel((cx + dx, cy + dy)), img.getpixel((cx, cy)), "corner")
+
+
 class CommittedFonts(unittest.TestCase):
     REQUIRED = set("0123456789 s%") | set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.,!?")
 

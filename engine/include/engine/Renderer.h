@@ -63,6 +63,10 @@ public:
     // texture null draws a solid quad with the vertex colours.
     void drawQuad(const Texture2D* texture, const Quad& quad, BlendMode mode);
     void drawQuads(const Texture2D* texture, const Quad* quads, size_t count, BlendMode mode);
+    // The same with every corner moved to the nearest whole frame pixel, for quads that tile the
+    // plane edge to edge: a backend that truncates fractional rectangles (SDL's software copy
+    // truncates position and size separately) would otherwise leave one-pixel gaps between them.
+    void drawQuadsOnPixelGrid(const Texture2D* texture, const Quad* quads, size_t count, BlendMode mode);
     // Sends the pending run to the backend.
     void flush();
     void endFrame();  // flush and present
@@ -75,6 +79,8 @@ public:
     unsigned getQuadCount() const { return quads_; }
 
 private:
+    void appendQuads(const Texture2D* texture, const Quad* quads, size_t count, BlendMode mode, bool onPixelGrid);
+
     RenderBackend* backend_;
     float scale_ = 1.0f;
     float frameHeight_ = 0.0f;

@@ -65,6 +65,15 @@ void Renderer::drawQuad(const Texture2D* texture, const Quad& quad, BlendMode mo
 }
 
 void Renderer::drawQuads(const Texture2D* texture, const Quad* quads, size_t count, BlendMode mode) {
+    appendQuads(texture, quads, count, mode, false);
+}
+
+void Renderer::drawQuadsOnPixelGrid(const Texture2D* texture, const Quad* quads, size_t count, BlendMode mode) {
+    appendQuads(texture, quads, count, mode, true);
+}
+
+void Renderer::appendQuads(const Texture2D* texture, const Quad* quads, size_t count, BlendMode mode,
+                           bool onPixelGrid) {
     if (count == 0) return;
     // A texture made without a backend has nothing to draw with.
     if (texture && !texture->getHandle()) return;
@@ -82,8 +91,14 @@ void Renderer::drawQuads(const Texture2D* texture, const Quad* quads, size_t cou
     for (size_t i = 0; i < count; ++i, base += 4) {
         const Quad& q = quads[i];
         for (const QuadVertex* c : {&q.bl, &q.br, &q.tl, &q.tr}) {
-            *vertex++ = RenderVertex{c->position.x * scale, height - c->position.y * scale, c->color.r, c->color.g,
-                                     c->color.b, c->color.a, c->u, c->v};
+            float x = c->position.x * scale, y = height - c->position.y * scale;
+            if (onPixelGrid) {
+                // Whole numbers are exact in a float: the backend's truncation then loses nothing,
+                // and two quads with a common edge keep it common.
+                x = std::round(x);
+                y = std::round(y);
+            }
+            *vertex++ = RenderVertex{x, y, c->color.r, c->color.g, c->color.b, c->color.a, c->u, c->v};
         }
         // Vertices base + 0..3 are bl, br, tl, tr.
         const bool alongBlTr = shareBottomLeftTopRight(q);

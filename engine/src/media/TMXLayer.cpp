@@ -239,8 +239,8 @@ void TMXLayer::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     int runTileset = -1;
     auto flushRun = [&]() {
         if (runTileset >= 0 && !scratch_.empty())
-            renderer.drawQuads(textures_[static_cast<size_t>(runTileset)].texture, scratch_.data(), scratch_.size(),
-                               BlendMode::Normal);
+            renderer.drawQuadsOnPixelGrid(textures_[static_cast<size_t>(runTileset)].texture, scratch_.data(),
+                                          scratch_.size(), BlendMode::Normal);
         lastDrawnQuads_ += scratch_.size();
         scratch_.clear();
     };
@@ -260,16 +260,13 @@ void TMXLayer::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
                     flushRun();
                     runTileset = tile.tileset;
                 }
-                const float w = tile.x1 - tile.x0;
-                const float h = tile.y1 - tile.y0;
-                const Vec2 bl = m.apply(Vec2(tile.x0, tile.y0));
-                const Vec2 across(m.a * w, m.b * w);
-                const Vec2 up(m.c * h, m.d * h);
+                // Each corner from its own layer coordinates: neighbours then get bit-equal
+                // corners, which the pixel grid keeps equal.
                 Quad quad;
-                quad.bl = {bl, color, tile.u[0], tile.v[0]};
-                quad.br = {bl + across, color, tile.u[1], tile.v[1]};
-                quad.tl = {bl + up, color, tile.u[2], tile.v[2]};
-                quad.tr = {bl + across + up, color, tile.u[3], tile.v[3]};
+                quad.bl = {m.apply(Vec2(tile.x0, tile.y0)), color, tile.u[0], tile.v[0]};
+                quad.br = {m.apply(Vec2(tile.x1, tile.y0)), color, tile.u[1], tile.v[1]};
+                quad.tl = {m.apply(Vec2(tile.x0, tile.y1)), color, tile.u[2], tile.v[2]};
+                quad.tr = {m.apply(Vec2(tile.x1, tile.y1)), color, tile.u[3], tile.v[3]};
                 scratch_.push_back(quad);
             }
         }

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "StageWorld.h"
+#include "TestSupport.h"
 #include "actors/GamePlayer.h"
 #include "services/PrivateUserDefault.h"
 #include "stage/GameMapLayer.h"
@@ -184,6 +186,37 @@ TEST(StageScroll, PrunesObjectsFarBehindByStage) {
         EXPECT_EQ(enemyAfter, 0);
         EXPECT_EQ(first->getChildByName("BatchNodeForEnemy"), batch);  // the batch itself stays
     }
+}
+
+TEST(StageScroll, TileLayersStayWhileTheirSectionShows) {
+    // The tile layer is as wide as the section (640 points, 800 world units). By the pruning rule
+    // for objects it would go once 640 + x < −32 (frame 162), while the section's right edge is
+    // still 128 world units inside the view; it is the ground the player sees, so it stays.
+    StageWorld world;
+    std::filesystem::copy_file(testsupport::fixturePath("stage/run/stage_tiles.png"),
+                               world.tempFolder() + "/stage_tiles.png");
+    StageMap map = flatSection();
+    map.trigger("Goal", 100000, 96);
+    map.tilesetImage = "stage_tiles.png";
+    map.groundRows = 6;
+    world.writeSection(1, 1, map);
+    world.writeSection(1, 2, flatSection());
+    GameMapLayer* stage = world.createStage(1);
+    ASSERT_NE(stage, nullptr);
+    engine::TMXTiledMap* first = world.section(1);
+    const engine::RefPtr<engine::TMXLayer> ground(first->getLayer("ground"));
+    ASSERT_TRUE(ground);
+    world.startRun();
+    int frame = 0;
+    while (first->getParent() == stage && stage->getStagePre() == 1) {
+        world.step(1);
+        ++frame;
+        const float right = stage->convertToWorldSpace(first->getPosition()).x + 800.0f;
+        if (right > 0) {
+            ASSERT_EQ(ground->getParent(), first) << "frame " << frame;
+        }
+    }
+    EXPECT_GT(frame, 162);
 }
 
 // --- progress -----------------------------------------------------------------------------------
