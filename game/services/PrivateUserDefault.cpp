@@ -39,7 +39,11 @@ bool PrivateUserDefault::getValue(const std::string& key, bool defaultValue) {
 }
 
 int64_t PrivateUserDefault::getValue(const std::string& key, int64_t defaultValue) {
-    return static_cast<int64_t>(store()->getIntegerForKey(key, lowBits(defaultValue)));
+    // Only stored values are 32-bit: an absent (or unreadable) one answers the default whole.
+    // The store answers its default for both, so a 0 is read again with another default.
+    const int stored = store()->getIntegerForKey(key, 0);
+    if (stored == 0 && store()->getIntegerForKey(key, 1) == 1) return defaultValue;
+    return stored;
 }
 
 int PrivateUserDefault::getValue(const std::string& key, int defaultValue) {

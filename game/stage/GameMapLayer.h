@@ -171,6 +171,11 @@ private:
     std::vector<engine::TMXTiledMap*> sectionsInPlay(const engine::Rect& box) const;
     HitTest takeItem(engine::TMXTiledMap* section, engine::Node* item, const std::string& name, GamePlayer* player);
     engine::TMXTiledMap* sectionWithTag(int tag) const;
+    // A section's tile layers carry their map layer's name; only the nodes made from its
+    // objects take part in play, whatever a tile layer is called.
+    static bool isTileLayer(const engine::Node* child);
+    // The section's first child of that name that is not a tile layer, or null.
+    static engine::Node* sectionObjectNamed(const engine::Node* section, const std::string& name);
     // Attaches the next section behind `pre` when it is about to come into view, or retires `pre`
     // once it has left the view (W: the visible width in world units).
     void chainSections(engine::TMXTiledMap* pre, float W);

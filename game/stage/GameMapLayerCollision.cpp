@@ -108,7 +108,7 @@ GameMapLayer::HitTest GameMapLayer::collisionWithEnemy(GamePlayer* player) {
     const Rect playerBox = player->getBoundingBox();
     for (engine::TMXTiledMap* section : sectionsInPlay(playerBox)) {
         const PlayerBoxes boxes = boxesIn(this, section, playerBox);
-        engine::Node* batch = section->getChildByName("BatchNodeForEnemy");
+        engine::Node* batch = sectionObjectNamed(section, "BatchNodeForEnemy");
         if (!batch) continue;
         // Enemies live in the batch node, whose space is mapped into the section's here.
         const engine::AffineTransform toSection = batch->getNodeToParentTransform();
@@ -129,14 +129,15 @@ GameMapLayer::HitTest GameMapLayer::collisionWithEnemy(GamePlayer* player) {
 GameMapLayer::HitTest GameMapLayer::collision(GamePlayer* player) {
     if (!player) return NoHit;
     HitTest result = NoHit;
-    const Rect playerBox = player->getBoundingBox();
-    for (engine::TMXTiledMap* section : sectionsInPlay(playerBox)) {
-        const PlayerBoxes boxes = boxesIn(this, section, playerBox);
+    for (engine::TMXTiledMap* section : sectionsInPlay(player->getBoundingBox())) {
+        // Each section sees the box as the section before it left it: ground on both sides of
+        // a junction lifts the player once, not once per section.
+        const PlayerBoxes boxes = boxesIn(this, section, player->getBoundingBox());
         const Rect& B = boxes.b;
         Vec2 offset;
         for (const engine::RefPtr<engine::Node>& child :
              std::vector<engine::RefPtr<engine::Node>>(section->getChildren().begin(), section->getChildren().end())) {
-            if (child->getParent() != section) continue;
+            if (child->getParent() != section || isTileLayer(child.get())) continue;
             const std::string& name = child->getName();
             // The goal sprite and the two ability pictures are never touched.
             if (name.empty() || name == "god" || name == "item_kick" || name == "item_jet") continue;
@@ -227,7 +228,7 @@ GameMapLayer::HitTest GameMapLayer::takeItem(engine::TMXTiledMap* section, engin
         return result;
     }
 
-    Node* picture = abilityPicture ? section->getChildByName(abilityPicture) : nullptr;
+    Node* picture = abilityPicture ? sectionObjectNamed(section, abilityPicture) : nullptr;
     if (picture && !dynamic_cast<Sprite*>(picture)) picture = nullptr;
     flagWaitScroll = false;
     if (addSmoke(result)) {
@@ -299,7 +300,7 @@ GameMapLayer::HitTest GameMapLayer::landingTest(GamePlayer* player) {
         const Rect footInSection(section->convertToNodeSpace(convertToWorldSpace(foot.origin)), foot.size);
         for (const engine::RefPtr<engine::Node>& child :
              std::vector<engine::RefPtr<engine::Node>>(section->getChildren().begin(), section->getChildren().end())) {
-            if (child->getName() != "collision") continue;
+            if (child->getName() != "collision" || isTileLayer(child.get())) continue;
             const Rect block = child->getBoundingBox();
             if (overlaps(block, footInSection) && footInSection.getMaxY() > block.getMaxY()) return Land;
         }

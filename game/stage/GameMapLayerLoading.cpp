@@ -136,11 +136,20 @@ void GameMapLayer::computeGoalPosition() {
     }
 }
 
+bool GameMapLayer::isTileLayer(const engine::Node* child) { return dynamic_cast<const engine::TMXLayer*>(child); }
+
+engine::Node* GameMapLayer::sectionObjectNamed(const engine::Node* section, const std::string& name) {
+    if (!section) return nullptr;
+    for (engine::Node* child : section->getChildren())
+        if (child->getName() == name && !isTileLayer(child)) return child;
+    return nullptr;
+}
+
 GamePlayer* GameMapLayer::getPlayer() const { return dynamic_cast<GamePlayer*>(getChildByName("player")); }
 
 engine::Sprite* GameMapLayer::getGod() const {
     if (tiledMaps.empty()) return nullptr;
-    return dynamic_cast<engine::Sprite*>(tiledMaps.back()->getChildByName("god"));
+    return dynamic_cast<engine::Sprite*>(sectionObjectNamed(tiledMaps.back().get(), "god"));
 }
 
 void GameMapLayer::debugShowPlayerArea(GamePlayer* player, const engine::Color4B& color) {

@@ -88,7 +88,7 @@ void GameMapLayer::onGameStart() {
 
 void GameMapLayer::startSectionEnemies(engine::TMXTiledMap* section) {
     if (!section) return;
-    engine::Node* batch = section->getChildByName("BatchNodeForEnemy");
+    engine::Node* batch = sectionObjectNamed(section, "BatchNodeForEnemy");
     if (!batch) return;
     for (engine::Node* child : std::vector<engine::Node*>(batch->getChildren())) {
         if (child->getName() != "enemy") continue;
@@ -227,7 +227,7 @@ void GameMapLayer::pruneSections(float W) {
             // A right edge here is the box's left edge in world units plus its width unscaled, so
             // at a stage scale above 1 a wide child goes while a quarter of its width or more may
             // still lie right of that edge: maps lay their ground in blocks for this reason.
-            if (child->getName() != "BatchNodeForEnemy") {
+            if (child->getName() != "BatchNodeForEnemy" || isTileLayer(child.get())) {
                 const Rect box = child->getBoundingBox();
                 if (section->convertToWorldSpace(box.origin).x + box.size.width < -0.1f * W)
                     section->removeChild(child.get(), true);

@@ -26,10 +26,11 @@ struct StageMap {
     int heightTiles = 30;
     int tilePixels = 32;
     float contentScaleFactor = 2.0f;
-    // When set, a tile layer named "ground" fills the bottom `groundRows` rows with tile 1 of this
-    // two-tile image (which must lie beside the map).
+    // When set, a tile layer named `tileLayerName` fills the bottom `groundRows` rows with tile 1
+    // of this two-tile image (which must lie beside the map).
     std::string tilesetImage;
     int groundRows = 0;
+    std::string tileLayerName = "ground";
     std::vector<std::pair<std::string, std::vector<MapObject>>> groups;
 
     std::vector<MapObject>& group(const std::string& name) {
@@ -103,7 +104,7 @@ inline std::string toTmx(const StageMap& map) {
                "\" tilecount=\"2\" columns=\"2\">\n  <image source=\"" + xmlEscaped(map.tilesetImage) + "\" width=\"" +
                std::to_string(2 * map.tilePixels) + "\" height=\"" + std::to_string(map.tilePixels) +
                "\"/>\n </tileset>\n";
-        xml += " <layer name=\"ground\" width=\"" + std::to_string(map.widthTiles) + "\" height=\"" +
+        xml += " <layer name=\"" + xmlEscaped(map.tileLayerName) + "\" width=\"" + std::to_string(map.widthTiles) + "\" height=\"" +
                std::to_string(map.heightTiles) + "\">\n  <data encoding=\"csv\">\n";
         for (int row = 0; row < map.heightTiles; ++row) {
             const char* tile = row >= map.heightTiles - map.groundRows ? "1" : "0";

@@ -41,11 +41,15 @@ public:
     double asDouble() const;
     std::string asString() const;
 
-    // Empty containers when the value holds something else.
+    // Empty constant containers when the value holds something else (reads only: there is
+    // nothing to write into).
     const ValueVector& asValueVector() const;
     const ValueMap& asValueMap() const;
-    ValueVector& asValueVector();
-    ValueMap& asValueMap();
+    // The container of a vector or map value, unshared so it can be changed. Asking a value of
+    // another type is misuse: it asserts in debug builds, and otherwise the value becomes an
+    // empty container of that kind, so what is written is kept rather than lost.
+    ValueVector& editValueVector();
+    ValueMap& editValueMap();
     const std::vector<uint8_t>& asData() const;
 
     bool operator==(const Value& o) const;

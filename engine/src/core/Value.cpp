@@ -3,6 +3,7 @@
 #include <engine/NumberText.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cinttypes>
 #include <climits>
 #include <cmath>
@@ -143,24 +144,17 @@ const ValueVector& Value::asValueVector() const { return type_ == Type::Vector ?
 const ValueMap& Value::asValueMap() const { return type_ == Type::Map ? *map_ : EMPTY_MAP; }
 const std::vector<uint8_t>& Value::asData() const { return type_ == Type::Data ? *data_ : EMPTY_DATA; }
 
-ValueVector& Value::asValueVector() {
-    if (type_ != Type::Vector) {
-        // Writes into a value of another type go to a scratch container and are lost.
-        static ValueVector scratch;
-        scratch.clear();
-        return scratch;
-    }
+ValueVector& Value::editValueVector() {
+    assert(type_ == Type::Vector && "editValueVector() on a value that is not a vector");
+    if (type_ != Type::Vector) *this = Value(ValueVector());
     // Copies share their containers; give this value its own before it is changed.
     if (vector_.use_count() > 1) vector_ = std::make_shared<ValueVector>(*vector_);
     return *vector_;
 }
 
-ValueMap& Value::asValueMap() {
-    if (type_ != Type::Map) {
-        static ValueMap scratch;
-        scratch.clear();
-        return scratch;
-    }
+ValueMap& Value::editValueMap() {
+    assert(type_ == Type::Map && "editValueMap() on a value that is not a map");
+    if (type_ != Type::Map) *this = Value(ValueMap());
     if (map_.use_count() > 1) map_ = std::make_shared<ValueMap>(*map_);
     return *map_;
 }

@@ -542,8 +542,9 @@ bool Parser::parseObjectGroup(const pugi::xml_node& node, Vec2 offset, bool visi
     return true;
 }
 
-// Custom properties go in first and the object's own attributes over them, so "x", "y" and the
-// other attributes always hold the converted values.
+// Custom properties go in first and the object's own attributes over them, so "x", "y", "width"
+// and "height" always hold the converted values. The other attributes replace a property of
+// their name only when the file states them: an object may give its type as a property.
 bool Parser::parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& group, ValueMap& out) {
     const std::string name = node.attribute("name").as_string();
     const std::string objectLabel = name.empty() ? std::string("#") + node.attribute("id").as_string() : name;
@@ -562,17 +563,20 @@ bool Parser::parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& g
     const double mapHeightPixels = static_cast<double>(info_->mapSize.height) * info_->tileSize.height;
     const double px = x + group.offset.x;
     const double py = y + group.offset.y;
-    out["id"] = Value(static_cast<int>(id));
-    out["name"] = Value(name);
+    auto stated = [&](const char* attribute, Value value) {
+        if (node.attribute(attribute) || out.find(attribute) == out.end()) out[attribute] = std::move(value);
+    };
+    stated("id", Value(static_cast<int>(id)));
+    stated("name", Value(name));
     // Tiled 1.9 and later write the object's class where older versions wrote its type.
     const pugi::xml_attribute type = node.attribute("type") ? node.attribute("type") : node.attribute("class");
-    out["type"] = Value(std::string(type.as_string()));
+    if (type || out.find("type") == out.end()) out["type"] = Value(std::string(type.as_string()));
     out["x"] = Value(px / csf);
     out["y"] = Value((mapHeightPixels - py - height) / csf);
     out["width"] = Value(width / csf);
     out["height"] = Value(height / csf);
-    out["rotation"] = Value(rotation);
-    out["visible"] = Value(node.attribute("visible").as_int(1) != 0);
+    stated("rotation", Value(rotation));
+    stated("visible", Value(node.attribute("visible").as_int(1) != 0));
     if (gid >= 0) out["gid"] = Value(static_cast<int64_t>(gid & TMX_GID_MASK));
     if (node.child("ellipse")) out["ellipse"] = Value(true);
     if (node.child("point")) out["point"] = Value(true);

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 using engine::Value;
 using engine::ValueMap;
@@ -50,19 +52,36 @@ TEST(Value, ConversionsNeverFail) {
 TEST(Value, CopiesDoNotShareChanges) {
     Value original(ValueMap{{"k", Value(1)}, {"list", Value(ValueVector{Value("a")})}});
     Value copy = original;
-    copy.asValueMap()["k"] = Value(2);
-    copy.asValueMap()["list"].asValueVector().push_back(Value("b"));
+    copy.editValueMap()["k"] = Value(2);
+    copy.editValueMap()["list"].editValueVector().push_back(Value("b"));
     EXPECT_EQ(engine::valueForKey(original.asValueMap(), "k").asInt(), 1);
     EXPECT_EQ(engine::valueForKey(original.asValueMap(), "list").asValueVector().size(), 1u);
     EXPECT_EQ(engine::valueForKey(copy.asValueMap(), "list").asValueVector().size(), 2u);
     EXPECT_NE(copy, original);
 
-    // Asking a value of another type for its container gives an empty one and changes nothing.
+    // Reading a value of another type as a container gives an empty constant one.
     Value number(5);
-    number.asValueMap()["x"] = Value(1);
-    EXPECT_EQ(number, Value(5));
-    EXPECT_TRUE(Value(6).asValueMap().empty());
+    EXPECT_TRUE(number.asValueMap().empty());
+    EXPECT_TRUE(number.asValueVector().empty());
     EXPECT_TRUE(number.asData().empty());
+    EXPECT_EQ(number, Value(5));
+}
+
+// Reads never hand out a container to write into, even on a value that can be changed; the
+// writable form refuses a value of another type.
+TEST(Value, AContainerOfAnotherTypeCannotBeWrittenInto) {
+    static_assert(std::is_same_v<decltype(std::declval<Value&>().asValueMap()), const ValueMap&>);
+    static_assert(std::is_same_v<decltype(std::declval<Value&>().asValueVector()), const ValueVector&>);
+    Value number(5);
+    EXPECT_DEBUG_DEATH(number.editValueMap(), "not a map");
+    Value text("x");
+    EXPECT_DEBUG_DEATH(text.editValueVector(), "not a vector");
+#ifdef NDEBUG
+    // Without the assertion the write lands in the value itself, never in shared scratch space.
+    number.editValueMap()["x"] = Value(1);
+    EXPECT_EQ(number, Value(ValueMap{{"x", Value(1)}}));
+    EXPECT_TRUE(Value(6).asValueMap().empty());
+#endif
 }
 
 TEST(Value, EqualityComparesTypeAndContentAndMissingKeysAreNull) {

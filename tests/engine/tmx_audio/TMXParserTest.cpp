@@ -312,6 +312,37 @@ TEST_F(TMXParserTest, ClassReadsAsTypeAndClassPropertiesNest) {
     EXPECT_DOUBLE_EQ(valueForKey(*walker, "x").asDouble(), 0.0);
 }
 
+// An attribute the file leaves out leaves a custom property of its name standing; a stated one
+// replaces it. The converted rectangle is always the object's own.
+TEST_F(TMXParserTest, AnAbsentAttributeKeepsThePropertyOfItsName) {
+    const std::string xml = mapWithData(
+        "<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+        " <objectgroup name=\"trigger\">\n"
+        "  <object id=\"1\" x=\"0\" y=\"0\"><properties><property name=\"type\" value=\"Player\"/>"
+        "<property name=\"name\" value=\"start\"/><property name=\"rotation\" type=\"float\" value=\"45\"/>"
+        "</properties></object>\n"
+        "  <object id=\"2\" name=\"goal\" type=\"Goal\" rotation=\"10\" x=\"0\" y=\"0\"><properties>"
+        "<property name=\"type\" value=\"Player\"/><property name=\"name\" value=\"start\"/>"
+        "<property name=\"rotation\" type=\"float\" value=\"45\"/></properties></object>\n"
+        " </objectgroup>\n");
+    std::unique_ptr<TMXMapInfo> map = parseText(xml);
+    ASSERT_TRUE(map) << error_;
+    const struct {
+        int id;
+        const char* type;
+        const char* name;
+        double rotation;
+    } cases[] = {{1, "Player", "start", 45.0}, {2, "Goal", "goal", 10.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const ValueMap* object = findObject(*map, "trigger", c.id);
+        ASSERT_TRUE(object);
+        EXPECT_EQ(valueForKey(*object, "type").asString(), c.type);
+        EXPECT_EQ(valueForKey(*object, "name").asString(), c.name);
+        EXPECT_DOUBLE_EQ(valueForKey(*object, "rotation").asDouble(), c.rotation);
+    }
+}
+
 TEST_F(TMXParserTest, GroupLayersAddTheirOffsets) {
     const std::string xml =
         "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"16\" tileheight=\"16\">"

@@ -94,6 +94,18 @@ TEST_F(PrivateUserDefaultTest, ScoresKeepTheirLowThirtyTwoBitsAndSignExtend) {
     }
 }
 
+// Only stored values are 32-bit: the default of an absent or unreadable key comes back whole.
+TEST_F(PrivateUserDefaultTest, AWideDefaultComesBackWhole) {
+    EXPECT_EQ(PrivateUserDefault::getValue("absent", int64_t{4294967297LL}), 4294967297LL);
+    EXPECT_EQ(PrivateUserDefault::getValue("absent", int64_t{-7}), -7);
+    store()->setStringForKey("words", "not a number");
+    EXPECT_EQ(PrivateUserDefault::getValue("words", int64_t{1LL << 40}), 1LL << 40);
+    store()->setIntegerForKey("zero", 0);
+    EXPECT_EQ(PrivateUserDefault::getValue("zero", int64_t{4294967297LL}), 0);
+    store()->setIntegerForKey("one", 1);
+    EXPECT_EQ(PrivateUserDefault::getValue("one", int64_t{4294967297LL}), 1);
+}
+
 TEST_F(PrivateUserDefaultTest, ModesAndRanksNeverShareAKey) {
     PrivateUserDefault::setNormalStageBestScore(1, 1, 111);
     PrivateUserDefault::setPremiumStageBestScore(1, 1, 222);

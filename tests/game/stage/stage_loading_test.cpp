@@ -131,6 +131,18 @@ TEST(StageLoading, StartPointIsTheCentredPlayerTriggerConvertedThroughTheScaledL
     EXPECT_EQ(world.player()->getPosition(), stage->getStartPos());
 }
 
+// A trigger may give its type as a custom property instead of the attribute.
+TEST(StageLoading, APlayerTriggerTypedByAPropertyIsTheStartPoint) {
+    StageWorld world;
+    StageMap map = flatSection();
+    map.group("trigger").clear();
+    map.group("trigger").push_back({"", "", 100, 40, 16, 16, {{"type", "Player"}}});
+    world.writeSection(1, 1, map);
+    GameMapLayer* stage = world.createStage(1);
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->getPlayerPositionFromTiledMap(world.section(1)), Vec2(108, 48));
+}
+
 TEST(StageLoading, GoalPointAddsTheWidthsOfTheSectionsBeforeIt) {
     StageWorld world;
     StageMap narrow = flatSection();

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "StageWorld.h"
+#include "TestSupport.h"
 #include "actors/GamePlayer.h"
 #include "stage/GameMapLayer.h"
 
@@ -134,3 +136,74 @@ TEST(StageRun, JumpingTheEnemyButNotTheBlockLosesOnTheBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player's height on each of `frames` frames of a run without taps.
+std::vector<float> heights(StageWorld& world, int frames) {
+    std::vector<float> out;
+    for (const Frame& frame : play(world, {}, frames)) out.push_back(frame.y);
+    return out;
+}
+
+testsupport::StageMap highGround(int widthTiles) {
+    testsupport::StageMap map;
+    map.widthTiles = widthTiles;
+    const float width = static_cast<float>(widthTiles) * 16.0f;
+    for (float x = 0; x < width; x += 160) map.ground(x, 0, std::min(160.0f, width - x), 144);
+    return map;
+}
+
+}  // namespace
+
+// Where two sections in play both hold the player up, it lands once: the second section sees
+// the box the first one corrected. A short first section puts the junction under the player
+// from the start; the run must stay level with one long section of the same ground.
+TEST(StageRun, TheGroundAtASectionJunctionHoldsThePlayerAsOneSectionDoes) {
+    auto run = [](const std::vector<testsupport::StageMap>& sections) {
+        StageWorld world("", 384.0f);
+        for (size_t i = 0; i < sections.size(); ++i) world.writeSection(1, static_cast<int>(i) + 1, sections[i]);
+        EXPECT_NE(world.createStage(1), nullptr);
+        std::vector<float> out = heights(world, 90);
+        EXPECT_TRUE(world.gameEnds.empty());
+        EXPECT_EQ(world.player()->getStatus(), GamePlayer::Run);
+        return out;
+    };
+    testsupport::StageMap first = highGround(4);
+    first.trigger("Player", 48, 160, 16, 16);
+    testsupport::StageMap whole = highGround(204);
+    whole.trigger("Player", 48, 160, 16, 16);
+    whole.trigger("Goal", 3000, 144);
+    testsupport::StageMap second = highGround(200);
+    second.trigger("Goal", 2936, 144);
+    const std::vector<float> expected = run({whole});
+    const std::vector<float> actual = run({first, second});
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) EXPECT_FLOAT_EQ(actual[i], expected[i]) << "frame " << i + 1;
+}
+
+// A tile layer is drawn and nothing else, whatever its name: named like the deadly rectangles,
+// the ground or a trigger line, it neither ends the run, nor holds the player, nor fires.
+TEST(StageRun, TileLayersTakeNoPartInPlayWhateverTheirName) {
+    for (const char* name : {"ng", "collision", "item_jet_line_on", "item_doubleJump", "BatchNodeForEnemy"}) {
+        SCOPED_TRACE(name);
+        StageWorld world;
+        std::filesystem::copy_file(testsupport::fixturePath("stage/run/stage_tiles.png"),
+                                   world.tempFolder() + "/stage_tiles.png");
+        testsupport::StageMap map = stagetest::flatSection(200);
+        map.tilesetImage = "stage_tiles.png";
+        map.groundRows = 6;
+        map.tileLayerName = name;
+        map.trigger("Goal", 3000, 96);
+        world.writeSection(1, 1, map);
+        ASSERT_NE(world.createStage(1), nullptr);
+        const std::vector<Frame> frames = play(world, {}, 60);
+        EXPECT_TRUE(world.gameEnds.empty());
+        EXPECT_TRUE(world.help3.empty());
+        ASSERT_EQ(frames.size(), 60u);
+        for (const Frame& frame : frames) {
+            EXPECT_FLOAT_EQ(frame.y, RUN_Y);
+            EXPECT_EQ(frame.status, GamePlayer::Run);
+        }
+    }
+}
