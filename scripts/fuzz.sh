@@ -18,7 +18,7 @@ fi
 bash scripts/setup.sh
 
 BUILD_DIR="build/fuzz"
-HARNESSES=(plist sheet particle bmfont pvr_ccz tmx tsx action_info)
+HARNESSES=(plist sheet particle bmfont pvr_ccz tmx tsx action_info image script store)
 if [ -n "${FUZZ_ONLY:-}" ]; then
   read -r -a HARNESSES <<<"$FUZZ_ONLY"
 fi
@@ -44,7 +44,7 @@ run_harness() {
   local log="$BUILD_DIR/logs/$name.log"
   mkdir -p "$work" "$artifacts"
   rm -f "$artifacts"/*
-  local options=(-max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+  local options=(-max_total_time="$SECONDS_EACH" -rss_limit_mb=512 -timeout=10 -print_final_stats=1
                  -artifact_prefix="$artifacts/")
   if [ -f "fuzz/dict/$name.dict" ]; then options+=(-dict="fuzz/dict/$name.dict"); fi
   local status=0

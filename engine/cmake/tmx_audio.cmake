@@ -6,4 +6,5 @@ list(APPEND ENGINE_SOURCES
   src/media/TMXTiledMap.cpp
   src/media/TMXLayer.cpp
   src/media/AudioEngine.cpp
+  src/media/EffectDecoder.cpp
 )

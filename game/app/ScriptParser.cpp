@@ -1,5 +1,6 @@
 #include "app/ScriptParser.h"
 
+#include <engine/FileUtils.h>
 #include <engine/NumberText.h>
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -165,6 +164,10 @@ bool ScriptParser::parse(const std::string& text, std::vector<ScriptEvent>& even
     unsigned lastFrame = 0;
     while (std::getline(in, line)) {
         ++lineNumber;
+        if (line.size() > MAX_LINE_BYTES) {
+            error = {lineNumber, "the line is longer than " + std::to_string(MAX_LINE_BYTES) + " bytes"};
+            return false;
+        }
         const size_t comment = line.find('#');
         if (comment != std::string::npos) line.erase(comment);
         const std::vector<std::string> words = splitWords(line);
@@ -172,6 +175,10 @@ bool ScriptParser::parse(const std::string& text, std::vector<ScriptEvent>& even
         std::string reason;
         if (!parseLine(words, lineNumber, parsed, reason)) {
             error = {lineNumber, reason};
+            return false;
+        }
+        if (parsed.size() > MAX_EVENTS) {
+            error = {lineNumber, "the script has more than " + std::to_string(MAX_EVENTS) + " events"};
             return false;
         }
         // parseLine accepted words[0] as a frame number.
@@ -193,30 +200,12 @@ bool ScriptParser::parse(const std::string& text, std::vector<ScriptEvent>& even
 }
 
 bool ScriptParser::load(const std::string& path, std::vector<ScriptEvent>& events, ScriptError& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = {0, std::string("cannot read the script: ") + std::strerror(errno)};
+    // The engine's reader opens without waiting on a FIFO and refuses anything but a regular file.
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!engine::FileUtils::readFileAtPath(path, bytes, &reason, MAX_SCRIPT_BYTES)) {
+        error = {0, "cannot read the script: " + reason};
         return false;
     }
-    // A folder opens like a file and reads as nothing, which would pass for an empty script.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = {0, "cannot read the script: it is a folder"};
-        return false;
-    }
-    // Read in pieces so a pipe is capped like a file.
-    std::string text;
-    char piece[65536];
-    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
-        text.append(piece, static_cast<size_t>(in.gcount()));
-        if (text.size() > MAX_SCRIPT_BYTES) {
-            error = {0, "the script is larger than " + std::to_string(MAX_SCRIPT_BYTES) + " bytes"};
-            return false;
-        }
-    }
-    if (in.bad()) {
-        error = {0, std::string("cannot read the script: ") + std::strerror(errno)};
-        return false;
-    }
-    return parse(text, events, error);
+    return parse(std::string(bytes.begin(), bytes.end()), events, error);
 }

@@ -34,13 +34,17 @@ public:
     static constexpr unsigned MAX_FRAME = 100000000;
     // Largest coordinate magnitude, in design points.
     static constexpr double MAX_COORDINATE = 100000.0;
-    // Largest script file read, in bytes.
-    static constexpr unsigned long long MAX_SCRIPT_BYTES = 64ull * 1024 * 1024;
+    // Largest script file read, in bytes; longest line; most events (a tap counts two). Each
+    // event takes tens of bytes and each word of a line a string, so these bound the memory a
+    // script can take (a clearing script is a few hundred lines).
+    static constexpr unsigned long long MAX_SCRIPT_BYTES = 8ull * 1024 * 1024;
+    static constexpr size_t MAX_LINE_BYTES = 4096;
+    static constexpr size_t MAX_EVENTS = 1000000;
 
     // Parses a whole script into events ordered by frame (a tap becomes a down and an up); false
     // with the first bad line's number and the reason.
     static bool parse(const std::string& text, std::vector<ScriptEvent>& events, ScriptError& error);
     // Reads and parses a script file; false with the reason (line 0 when the file cannot be read,
-    // is a folder or holds more than MAX_SCRIPT_BYTES).
+    // is not a regular file or holds more than MAX_SCRIPT_BYTES).
     static bool load(const std::string& path, std::vector<ScriptEvent>& events, ScriptError& error);
 };

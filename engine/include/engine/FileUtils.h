@@ -31,14 +31,27 @@ public:
     // A path relative to the file at `baseFullPath` (as maps name their tilesets and images),
     // normalised and confined to the asset roots; "" with an error line when it escapes them.
     std::string resolveRelative(const std::string& baseFullPath, const std::string& relative) const;
-    // True if the normalised full path lies inside one of the asset roots.
+    // True if the normalised full path lies inside one of the asset roots and its real path
+    // (symbolic links resolved) does too. Every path found or resolved is checked with it.
     bool isInsideAssetRoots(const std::string& fullPath) const;
 
     // Reads a whole file found by name; false (with an error line naming it) when it cannot.
     bool readData(const std::string& name, std::vector<uint8_t>& out) const;
     bool readString(const std::string& name, std::string& out) const;
-    // Reads a file by full path without searching.
-    static bool readFileAtPath(const std::string& fullPath, std::vector<uint8_t>& out, std::string* error = nullptr);
+    // Reads a file by full path without searching. Only a regular file of at most `maxBytes` is
+    // read; a FIFO, device or socket is refused without waiting on it.
+    static bool readFileAtPath(const std::string& fullPath, std::vector<uint8_t>& out, std::string* error = nullptr,
+                               uint64_t maxBytes = MAX_FILE_BYTES);
+    // Opens a file for reading without blocking and returns its descriptor (the caller closes
+    // it) with its size, or -1 with *error set when it cannot be opened or is not a regular file.
+    static int openRegularFile(const std::string& fullPath, uint64_t* size, std::string* error);
+    // True when `fullPath` opens as a regular file (for libraries that open files themselves).
+    static bool checkRegularFile(const std::string& fullPath, std::string* error);
+
+    // Largest file read whole. Texts parsed into trees (maps, tilesets, property lists) have
+    // their own, smaller limit: their trees take many times the file's size.
+    static constexpr uint64_t MAX_FILE_BYTES = 64ull * 1024 * 1024;
+    static constexpr uint64_t MAX_DOCUMENT_BYTES = 8ull * 1024 * 1024;
 
     // The folder for saved data (created if missing); set by the program's --data option.
     std::string getWritablePath() const;
@@ -50,6 +63,7 @@ public:
 private:
     FileUtils() = default;
     std::vector<std::string> roots_;
+    std::vector<std::string> realRoots_;  // the roots with symbolic links resolved
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
 };

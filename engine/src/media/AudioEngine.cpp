@@ -9,6 +9,8 @@
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
 
+#include "EffectDecoder.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -136,11 +138,12 @@ Mix_Chunk* AudioEngine::Impl::loadChunk(const std::string& file, std::string* fu
     auto found = chunks.find(fullPath);
     if (found != chunks.end()) return found->second;
     if (badFiles.count(fullPath)) return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
+    std::string reason;
+    Mix_Chunk* chunk = decodeEffect(fullPath, &reason);
     if (!chunk) {
         // Reported once: a game that plays a broken effect every frame must not flood the log.
         badFiles.insert(fullPath);
-        ENGINE_LOG_ERROR("AUDIO", "%s: not a sound: %s", file.c_str(), Mix_GetError());
+        ENGINE_LOG_ERROR("AUDIO", "%s: %s", file.c_str(), reason.c_str());
         return nullptr;
     }
     chunks.emplace(fullPath, chunk);
@@ -330,7 +333,10 @@ bool AudioEngine::preloadBackgroundMusic(const std::string& file) {
     if (d.silent) return true;
     if (d.music && d.musicPath == fullPath) return true;
     if (d.badMusicFiles.count(fullPath)) return false;
-    Mix_Music* music = Mix_LoadMUS(fullPath.c_str());
+    // Streamed from the file: only a regular one, so that opening it cannot block.
+    std::string notRegular;
+    Mix_Music* music = FileUtils::checkRegularFile(fullPath, &notRegular) ? Mix_LoadMUS(fullPath.c_str()) : nullptr;
+    if (!notRegular.empty()) Mix_SetError("%s", notRegular.c_str());
     if (!music) {
         d.badMusicFiles.insert(fullPath);
         ENGINE_LOG_ERROR("AUDIO", "%s: not a music file: %s", file.c_str(), Mix_GetError());

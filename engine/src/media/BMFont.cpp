@@ -226,7 +226,7 @@ std::map<std::string, std::shared_ptr<const LoadedBMFont>>& cache() {
 std::shared_ptr<const LoadedBMFont> loadResolved(const std::string& fullPath, const std::string& displayName) {
     std::vector<uint8_t> bytes;
     std::string readError;
-    if (!FileUtils::readFileAtPath(fullPath, bytes, &readError)) {
+    if (!FileUtils::readFileAtPath(fullPath, bytes, &readError, FileUtils::MAX_DOCUMENT_BYTES)) {
         ENGINE_LOG_ERROR("FONT", "%s: %s", displayName.c_str(), readError.empty() ? "cannot be read" : readError.c_str());
         return nullptr;
     }

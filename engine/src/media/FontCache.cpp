@@ -67,6 +67,12 @@ TTF_Font* openAtPath(const std::string& fullPath, const std::string& displayName
     auto it = table().fonts.find(key);
     if (it != table().fonts.end()) return it->second;
     if (!ensureTtf(displayName)) return nullptr;
+    // SDL_ttf opens the file itself: only a regular one, so that opening it cannot block.
+    std::string notRegular;
+    if (!FileUtils::checkRegularFile(fullPath, &notRegular)) {
+        ENGINE_LOG_ERROR("FONT", "%s: %s", displayName.c_str(), notRegular.c_str());
+        return nullptr;
+    }
     TTF_Font* font = TTF_OpenFont(fullPath.c_str(), pixelSize);
     if (!font) {
         ENGINE_LOG_ERROR("FONT", "%s: %s", displayName.c_str(), TTF_GetError());

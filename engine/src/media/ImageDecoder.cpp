@@ -47,6 +47,15 @@ bool checkSide(uint64_t width, uint64_t height, std::string* error) {
     return true;
 }
 
+// Side limits, then the decoded size (RGBA), both before anything of that size is allocated.
+bool checkPixels(uint64_t width, uint64_t height, std::string* error) {
+    if (!checkSide(width, height, error)) return false;
+    if (width * height * 4 > MAX_DECODED_IMAGE_BYTES)
+        return fail(error, "image of " + std::to_string(width) + " x " + std::to_string(height) +
+                               " pixels decodes to more than " + std::to_string(MAX_DECODED_IMAGE_BYTES >> 20) + " MiB");
+    return true;
+}
+
 // Straight alpha is what the renderer blends with.
 void unpremultiply(std::vector<uint8_t>& rgba) {
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
@@ -81,7 +90,7 @@ bool decodePvrV3(const uint8_t* data, size_t size, ImageRGBA& out, std::string* 
     if (channelType != PVR3_CHANNEL_UNSIGNED_BYTE_NORM && channelType != PVR3_CHANNEL_UNSIGNED_BYTE)
         return fail(error, "PVR channel type " + std::to_string(channelType) + " is not unsigned bytes");
     if (depth > 1) return fail(error, "PVR is a volume texture");
-    if (!checkSide(width, height, error)) return false;
+    if (!checkPixels(width, height, error)) return false;
     // Only the first surface, face and mip level is used; it comes first in the data.
     uint64_t pixelBytes = uint64_t(width) * height * 4;
     uint64_t needed = PVR3_HEADER_SIZE + uint64_t(metadataSize) + pixelBytes;
@@ -114,18 +123,19 @@ bool decodePvrCcz(const uint8_t* data, size_t size, ImageRGBA& out, std::string*
     return decodePvrV3(pvr.data(), pvr.size(), out, error);
 }
 
-bool decodeImageWithSdl(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
+bool decodePng(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
     out = ImageRGBA();
     if (!data || size == 0) return fail(error, "empty file");
     if (size > static_cast<size_t>(INT32_MAX)) return fail(error, "file is too large");
-    // Read the PNG header first so a hostile size is refused before SDL_image allocates it.
-    if (isPng(data, size)) {
-        if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return fail(error, "PNG header is truncated");
-        if (!checkSide(readBigEndian32(data + 16), readBigEndian32(data + 20), error)) return false;
-    }
+    // SDL_image would pick a decoder by content (SVG, XCF, GIF, BMP...) and allocate whatever
+    // size that format's header claims. Only a PNG whose header size passes our limits gets past.
+    if (!isPng(data, size)) return fail(error, "not a PNG (no PNG signature)");
+    if (size < 33 || readBigEndian32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return fail(error, "PNG header is truncated or does not start with IHDR");
+    if (!checkPixels(readBigEndian32(data + 16), readBigEndian32(data + 20), error)) return false;
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!stream) return fail(error, std::string("SDL_RWFromConstMem: ") + SDL_GetError());
-    SDL_Surface* loaded = IMG_Load_RW(stream, 1);
+    SDL_Surface* loaded = IMG_LoadTyped_RW(stream, 1, "PNG");
     if (!loaded) return fail(error, std::string("cannot decode the image: ") + IMG_GetError());
     if (!checkSide(static_cast<uint64_t>(loaded->w), static_cast<uint64_t>(loaded->h), error)) {
         SDL_FreeSurface(loaded);
@@ -164,7 +174,7 @@ bool decodeImageWithSdl(const uint8_t* data, size_t size, ImageRGBA& out, std::s
 bool decodeImage(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
     if (data && size >= 4 && std::memcmp(data, "CCZ!", 4) == 0) return decodePvrCcz(data, size, out, error);
     if (data && size >= 4 && readLittleEndian32(data) == PVR3_VERSION) return decodePvrV3(data, size, out, error);
-    return decodeImageWithSdl(data, size, out, error);
+    return decodePng(data, size, out, error);
 }
 
 std::vector<uint8_t> encodePvrCcz(const ImageRGBA& image) {

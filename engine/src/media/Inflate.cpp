@@ -12,6 +12,8 @@ bool fail(std::string* error, const std::string& reason) {
     return false;
 }
 
+constexpr uint64_t MAX_DEFLATE_RATIO = 1032;
+
 enum class InflateResult { Done, Truncated, TooLarge, Corrupt };
 
 // Runs inflate over `data`, growing `out` up to `limit` bytes.
@@ -81,7 +83,11 @@ bool inflateCapped(const uint8_t* data, size_t size, uint64_t maxOutput, std::ve
 
 bool inflateExact(const uint8_t* data, size_t size, uint64_t expectedSize, std::vector<uint8_t>& out,
                   std::string* error) {
-    if (!inflateWith(15, data, size, expectedSize, out, error, static_cast<size_t>(expectedSize))) return false;
+    // A header may claim any size: start with what this much deflate data can possibly produce
+    // (deflate expands at most about 1032 to 1) and let the buffer grow from there.
+    const uint64_t fillable = uint64_t(size) * MAX_DEFLATE_RATIO + 1024;
+    const size_t initial = static_cast<size_t>(std::min<uint64_t>(expectedSize, fillable));
+    if (!inflateWith(15, data, size, expectedSize, out, error, initial)) return false;
     if (out.size() != expectedSize) {
         std::string got = std::to_string(out.size());
         out.clear();

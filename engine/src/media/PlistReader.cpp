@@ -217,7 +217,7 @@ bool PlistReader::readFileAtPath(const std::string& fullPath, Value& root) {
     root = Value();
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!FileUtils::readFileAtPath(fullPath, bytes, &error)) {
+    if (!FileUtils::readFileAtPath(fullPath, bytes, &error, FileUtils::MAX_DOCUMENT_BYTES)) {
         ENGINE_LOG_ERROR("PLIST", "%s: %s", fullPath.c_str(), error.empty() ? "cannot read" : error.c_str());
         return false;
     }

@@ -268,6 +268,11 @@ bool SpriteFrameCache::addSheetAtPath(const std::string& plistName, Texture2D* t
             std::error_code ignored;
             if (std::filesystem::is_regular_file(beside, ignored)) {
                 texturePath = beside.lexically_normal().string();
+                if (!FileUtils::getInstance()->isInsideAssetRoots(texturePath)) {
+                    ENGINE_LOG_ERROR("SHEET", "%s: texture '%s' leads outside the asset roots", plistName.c_str(),
+                                     candidate.c_str());
+                    return false;
+                }
                 break;
             }
             std::string searched = FileUtils::getInstance()->fullPathForFilename(candidate, true);

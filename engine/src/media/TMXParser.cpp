@@ -27,7 +27,10 @@ namespace {
 constexpr int MAX_TILE_SIDE = 4096;     // pixels; larger tiles are certainly a broken file
 constexpr int MAX_GROUP_DEPTH = 64;     // nested <group> layers
 constexpr int MAX_PROPERTY_DEPTH = 16;  // nested class properties
-constexpr size_t MAX_POLY_POINTS = 65536;
+// Objects and polygon points of the whole map: each becomes a dictionary of values, hundreds
+// of bytes apiece, so these bound a map's memory where the file size alone does not.
+constexpr size_t MAX_MAP_OBJECTS = 4096;
+constexpr size_t MAX_MAP_POINTS = 65536;
 constexpr size_t MAX_TILESETS = 4096;   // layers index tilesets in 16 bits
 
 // Holds the one-line reason of a failed parse; every step returns false up to parse().
@@ -131,6 +134,8 @@ private:
     float csf_;
     Failure f_;
     std::unique_ptr<TMXMapInfo> info_;
+    size_t objectCount_ = 0;
+    size_t pointCount_ = 0;
 };
 
 std::unique_ptr<TMXMapInfo> Parser::parse(const uint8_t* data, size_t size) {
@@ -266,7 +271,7 @@ bool Parser::parseTileset(const pugi::xml_node& node) {
     if (tsxPath.empty()) return f_.fail("tileset '%s' lies outside the asset roots", source.value());
     std::vector<uint8_t> bytes;
     std::string readError;
-    if (!FileUtils::readFileAtPath(tsxPath, bytes, &readError))
+    if (!FileUtils::readFileAtPath(tsxPath, bytes, &readError, FileUtils::MAX_DOCUMENT_BYTES))
         return f_.fail("tileset '%s' cannot be read: %s", source.value(), readError.c_str());
     pugi::xml_document document;
     const pugi::xml_parse_result result =
@@ -534,6 +539,7 @@ bool Parser::parseObjectGroup(const pugi::xml_node& node, Vec2 offset, bool visi
     group.visible = visible && node.attribute("visible").as_int(1) != 0;
     if (!parseProperties(node, group.properties)) return false;
     for (pugi::xml_node object : node.children("object")) {
+        if (++objectCount_ > MAX_MAP_OBJECTS) return f_.fail("the map has more than %zu objects", MAX_MAP_OBJECTS);
         ValueMap map;
         if (!parseObject(object, group, map)) return false;
         group.objects.push_back(std::move(map));
@@ -612,7 +618,8 @@ bool Parser::parsePoints(const char* text, const std::string& objectLabel, Value
             std::fabs(py) > MAX_COORDINATE)
             return f_.fail("object '%s' has a malformed point list", objectLabel.c_str());
         p += scanY.length;
-        if (out.size() >= MAX_POLY_POINTS) return f_.fail("object '%s' has too many points", objectLabel.c_str());
+        if (++pointCount_ > MAX_MAP_POINTS)
+            return f_.fail("object '%s': the map has more than %zu polygon points", objectLabel.c_str(), MAX_MAP_POINTS);
         ValueMap point;
         point["x"] = Value(px / csf_);
         point["y"] = Value(-py / csf_);

@@ -55,7 +55,7 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
     }
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!FileUtils::readFileAtPath(fullPath, bytes, &error)) {
+    if (!FileUtils::readFileAtPath(fullPath, bytes, &error, FileUtils::MAX_DOCUMENT_BYTES)) {
         ENGINE_LOG_ERROR("TMX", "%s: cannot be read: %s", tmxFile.c_str(), error.c_str());
         return false;
     }

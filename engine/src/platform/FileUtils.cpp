@@ -1,6 +1,8 @@
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -16,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whole-file reads are for assets and saved data; anything this large is a wrong file.
-constexpr uint64_t MAX_FILE_BYTES = uint64_t(512) * 1024 * 1024;
 
 FileUtils* g_instance = nullptr;
 
@@ -96,12 +96,16 @@ void FileUtils::destroyInstance() {
 
 void FileUtils::setAssetRoots(const std::vector<std::string>& roots) {
     roots_.clear();
+    realRoots_.clear();
     for (const std::string& root : roots) {
         if (root.empty()) {
             ENGINE_LOG_ERROR("FILE", "%s: empty asset root ignored", "(root)");
             continue;
         }
         roots_.push_back(normalAbsolute(root).string());
+        std::error_code ec;
+        fs::path real = fs::weakly_canonical(roots_.back(), ec);
+        realRoots_.push_back(ec ? roots_.back() : real.string());
     }
 }
 
@@ -130,12 +134,18 @@ std::string FileUtils::fullPathForFilename(const std::string& name, bool quiet) 
     // A root is searched whole (its folders, then its own top level) before the next one, so a
     // folder given on the command line holding just "map1_1.tmx" replaces the built-in map.
     for (const std::string& root : roots_) {
-        for (const std::string& folder : searchPaths_) {
-            std::string candidate = (fs::path(root) / folder / name).lexically_normal().string();
-            if (isRegularFile(candidate)) return candidate;
+        std::vector<std::string> candidates;
+        for (const std::string& folder : searchPaths_)
+            candidates.push_back((fs::path(root) / folder / name).lexically_normal().string());
+        candidates.push_back((fs::path(root) / name).lexically_normal().string());
+        for (const std::string& candidate : candidates) {
+            if (!isRegularFile(candidate)) continue;
+            if (isInsideAssetRoots(candidate)) return candidate;
+            // Said even when quiet: a link out of the roots is a planted file, not a missing one.
+            ENGINE_LOG_ERROR("FILE", "%s: refused: %s is a symbolic link leading outside the asset roots", name.c_str(),
+                             candidate.c_str());
+            return "";
         }
-        std::string candidate = (fs::path(root) / name).lexically_normal().string();
-        if (isRegularFile(candidate)) return candidate;
     }
     if (!quiet) {
         ENGINE_LOG_ERROR("FILE", "%s: not found under %zu asset root(s) and %zu search folder(s)", name.c_str(),
@@ -149,16 +159,17 @@ bool FileUtils::isFileExist(const std::string& name) const { return !fullPathFor
 bool FileUtils::isInsideAssetRoots(const std::string& fullPath) const {
     if (fullPath.empty() || fullPath.find('\0') != std::string::npos) return false;
     fs::path normal = normalAbsolute(fullPath);
-    // A path that exists is also checked after resolving symbolic links, so a link inside a root
-    // cannot lead outside it. weakly_canonical resolves the existing part of a missing path.
+    bool lexicallyInside = false;
+    for (const std::string& root : roots_) lexicallyInside = lexicallyInside || isWithin(normal, root);
+    if (!lexicallyInside) return false;
+    // The real path counts, so a symbolic link inside a root cannot lead outside every root.
+    // weakly_canonical resolves the existing part of a path that is (still) missing; a path it
+    // cannot resolve (a link loop) is not proven inside.
     std::error_code ec;
     fs::path resolved = fs::weakly_canonical(normal, ec);
-    for (const std::string& root : roots_) {
-        if (!isWithin(normal, root)) continue;
-        if (ec) return true;
-        std::error_code rootError;
-        fs::path resolvedRoot = fs::weakly_canonical(root, rootError);
-        if (rootError || isWithin(resolved, resolvedRoot)) return true;
+    if (ec) return false;
+    for (const std::string& root : realRoots_) {
+        if (isWithin(resolved, root)) return true;
     }
     return false;
 }
@@ -185,7 +196,38 @@ std::string FileUtils::resolveRelative(const std::string& baseFullPath, const st
     return joined.string();
 }
 
-bool FileUtils::readFileAtPath(const std::string& fullPath, std::vector<uint8_t>& out, std::string* error) {
+int FileUtils::openRegularFile(const std::string& fullPath, uint64_t* size, std::string* error) {
+    auto fail = [&](const std::string& reason) {
+        if (error) *error = reason;
+        return -1;
+    };
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever; a regular file reads the
+    // same either way.
+    int fd = ::open(fullPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        std::string reason = std::strerror(errno);
+        ::close(fd);
+        return fail(reason);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(info.st_mode) ? "is a folder, not a file" : "not a regular file (a FIFO, device or socket)");
+    }
+    if (size) *size = static_cast<uint64_t>(info.st_size);
+    return fd;
+}
+
+bool FileUtils::checkRegularFile(const std::string& fullPath, std::string* error) {
+    int fd = openRegularFile(fullPath, nullptr, error);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool FileUtils::readFileAtPath(const std::string& fullPath, std::vector<uint8_t>& out, std::string* error,
+                               uint64_t maxBytes) {
     out.clear();
     auto fail = [&](const std::string& reason) {
         if (error) {
@@ -195,24 +237,24 @@ bool FileUtils::readFileAtPath(const std::string& fullPath, std::vector<uint8_t>
         }
         return false;
     };
-    FILE* file = std::fopen(fullPath.c_str(), "rb");
-    if (!file) return fail(std::strerror(errno));
-    struct stat info;
-    if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
-        return fail("not a regular file");
-    }
-    uint64_t size = static_cast<uint64_t>(info.st_size);
-    if (size > MAX_FILE_BYTES) {
-        std::fclose(file);
-        return fail("file of " + std::to_string(size) + " bytes exceeds the limit of " +
-                    std::to_string(MAX_FILE_BYTES));
+    uint64_t size = 0;
+    std::string openError;
+    int fd = openRegularFile(fullPath, &size, &openError);
+    if (fd < 0) return fail(openError);
+    if (size > maxBytes) {
+        ::close(fd);
+        return fail("file of " + std::to_string(size) + " bytes exceeds the limit of " + std::to_string(maxBytes));
     }
     out.resize(static_cast<size_t>(size));
-    size_t got = size ? std::fread(out.data(), 1, out.size(), file) : 0;
-    bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError || got != out.size()) {
+    size_t got = 0;
+    while (got < out.size()) {
+        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // an error, or the file shrank while being read
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (got != out.size()) {
         out.clear();
         return fail("read error");
     }

@@ -59,8 +59,19 @@ std::string folderOf(const std::string& path) {
 
 // Why the store at `file` cannot be written by this process, or null when it can (as far as
 // permissions tell; locks and damage show only when SQLite opens it).
+// True when something other than a regular file (a FIFO, device, socket or folder) is there:
+// opening it could block or read what is no store, so it is never handed to SQLite.
+bool isNonRegular(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 const char* unwritableReason(const std::string& file) {
     if (access(folderOf(file).c_str(), W_OK | X_OK) != 0) return "the folder is missing or read-only";
+    if (isNonRegular(file)) return "it is not a regular file";
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (isNonRegular(file + suffix)) return "one of its journal files is not a regular file";
+    }
     if (fileExists(file) && access(file.c_str(), R_OK | W_OK) != 0) return "the file is not readable and writable";
     for (const char* suffix : {"-wal", "-shm"}) {
         std::string side = file + suffix;
@@ -249,7 +260,7 @@ struct UserDefault::Impl {
     // held by another process is read through its journal like any reader does; any other is
     // read as immutable, which creates no journal files next to it.
     void copyReadableValues(const std::string& file, bool lockedByOther) {
-        if (!db || !fileExists(file) || access(file.c_str(), R_OK) != 0) return;
+        if (!db || !fileExists(file) || isNonRegular(file) || access(file.c_str(), R_OK) != 0) return;
         sqlite3* source = nullptr;
         const std::string uri = "file:" + uriPath(file) + (lockedByOther ? "" : "?immutable=1");
         if (sqlite3_open_v2(uri.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {

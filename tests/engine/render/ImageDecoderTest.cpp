@@ -204,7 +204,7 @@ TEST(PngDecode, RefusesHostileSizesAndGarbage) {
     } cases[] = {
         {"huge width", wide, "outside"},
         {"truncated PNG", truncated, "cannot decode"},
-        {"not an image", garbage, "cannot decode"},
+        {"not an image", garbage, "not a PNG"},
         {"empty", {}, "empty"},
     };
     for (const Case& c : cases) {

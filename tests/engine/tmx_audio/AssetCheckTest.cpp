@@ -81,7 +81,7 @@ TEST_F(AssetCheckTest, EachBadFileGetsOneLineAndStatusOne) {
         const char* file;
         const char* reason;
     } expected[] = {{"../render/sheet_nan_format.plist", "format nan is not one of 0 to 3"},
-                    {"not_a_picture.png", "cannot decode"},
+                    {"not_a_picture.png", "not a PNG"},
                     {"audio/not_a_sound.mp3", "not a sound"},
                     {"missing.tmx", "not found"},
                     {"notes.txt", "unknown file type"}};

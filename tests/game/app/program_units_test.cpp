@@ -136,7 +136,7 @@ TEST(ScriptParserTest, AFolderOrAnOversizedFileIsRefusedRatherThanReadAsEmpty) {
     };
     const Case cases[] = {
         {folder.string(), "folder"},
-        {oversized.string(), "larger than"},
+        {oversized.string(), "exceeds the limit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
