@@ -6,6 +6,7 @@
 # Usage: scripts/fuzz.sh [SECONDS]
 #   FUZZ_JOBS=N      harnesses run at the same time (default: the number of cores)
 #   FUZZ_ONLY="a b"  run only these harnesses (names as in fuzz/corpus/)
+#   FUZZ_BUILD_JOBS=N  compile jobs for the build (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,13 +24,16 @@ if [ -n "${FUZZ_ONLY:-}" ]; then
   read -r -a HARNESSES <<<"$FUZZ_ONLY"
 fi
 JOBS="${FUZZ_JOBS:-$(nproc)}"
+BUILD_JOBS="${FUZZ_BUILD_JOBS:-$(nproc)}"
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNACK_FUZZ=ON \
   -DVORNACK_TESTS=OFF -DVORNACK_BENCH=OFF -DVORNACK_JNI=OFF
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target vornack_fuzzers
+cmake --build "$BUILD_DIR" -j "$BUILD_JOBS" --target vornack_fuzzers
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
+# A small quarantine, so that the RSS limit measures what the program holds rather than the
+# freed blocks AddressSanitizer keeps aside to catch use after free (256 MB by default).
+export ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=16:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 mkdir -p "$BUILD_DIR/logs"
 

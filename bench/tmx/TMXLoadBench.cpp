@@ -11,12 +11,14 @@
 #include "Base64Text.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using namespace engine;
@@ -78,20 +80,28 @@ std::string makeMap(const std::string& encoding) {
     return xml + "</map>\n";
 }
 
-// A scratch asset root holding the maps and the tileset picture.
+// A scratch asset root holding the maps and the tileset picture, removed when the program ends.
+struct ScratchRoot {
+    std::string path;
+    ~ScratchRoot() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 const std::string& assetRoot() {
-    static const std::string root = [] {
+    static const ScratchRoot root = [] {
         namespace fs = std::filesystem;
-        const fs::path dir = fs::temp_directory_path() / "vornack-tmx-bench";
+        const fs::path dir = fs::temp_directory_path() / ("vornack-tmx-bench-" + std::to_string(getpid()));
         fs::create_directories(dir);
         fs::copy_file(std::string(VORNACK_FIXTURE_DIR) + "/tmx/tiles.png", dir / "tiles.png",
                       fs::copy_options::overwrite_existing);
         for (const char* encoding : {"csv", "base64", "zlib"}) {
             std::ofstream(dir / (std::string("bench_") + encoding + ".tmx")) << makeMap(encoding);
         }
-        return dir.string();
+        return ScratchRoot{dir.string()};
     }();
-    return root;
+    return root.path;
 }
 
 void prepare() {

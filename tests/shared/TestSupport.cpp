@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <system_error>
 
 namespace testsupport {
 
@@ -35,5 +36,12 @@ CommaDecimalLocale::CommaDecimalLocale() {
 }
 
 CommaDecimalLocale::~CommaDecimalLocale() { std::setlocale(LC_ALL, "C"); }
+
+TempDir::TempDir(const std::string& tag) : path_(makeTempDir(tag)) {}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
 
 }  // namespace testsupport

@@ -12,6 +12,22 @@ std::string assetPath(const std::string& relative);
 // A fresh empty folder under the system's temporary folder, named after `tag`.
 std::string makeTempDir(const std::string& tag);
 
+// A fresh temporary folder (as makeTempDir) that is removed with everything in it when the
+// object goes, so that no test leaves folders behind.
+class TempDir {
+public:
+    explicit TempDir(const std::string& tag);
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    // Full path of `relative` inside the folder.
+    std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+private:
+    std::string path_;
+};
+
 // Puts the process in a German locale (a comma as its decimal point) for its lifetime, built
 // with localedef into a temporary folder, and back in the "C" locale afterwards. `active()` is
 // false when the locale could not be made.

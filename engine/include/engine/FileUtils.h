@@ -25,8 +25,10 @@ public:
     void setSearchPaths(const std::vector<std::string>& folders);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
 
-    // Full path of the first match, or "" (with an error line unless quiet) when missing or refused.
-    std::string fullPathForFilename(const std::string& name, bool quiet = false) const;
+    // Full path of the first match, or "" (with an error line unless quiet; the line's text in
+    // *reason when given) when missing or refused. A match that is not a regular file, or whose
+    // real path lies outside the roots, is refused.
+    std::string fullPathForFilename(const std::string& name, bool quiet = false, std::string* reason = nullptr) const;
     bool isFileExist(const std::string& name) const;
     // A path relative to the file at `baseFullPath` (as maps name their tilesets and images),
     // normalised and confined to the asset roots; "" with an error line when it escapes them.

@@ -125,9 +125,10 @@ void AudioEngine::Impl::close() {
 }
 
 std::string AudioEngine::Impl::findFile(const std::string& file, const char* what) {
-    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(file, true);
+    std::string reason;
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(file, true, &reason);
     if (fullPath.empty() && badFiles.insert(file).second)
-        ENGINE_LOG_ERROR("AUDIO", "%s: %s file not found", file.c_str(), what);
+        ENGINE_LOG_ERROR("AUDIO", "%s: %s file %s", file.c_str(), what, reason.c_str());
     return fullPath;
 }
 

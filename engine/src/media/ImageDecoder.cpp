@@ -73,6 +73,22 @@ bool isPng(const uint8_t* data, size_t size) {
     return size >= 8 && std::memcmp(data, MAGIC, 8) == 0;
 }
 
+// SDL_image's PNG reader ignores short reads, so libpng, given a file that ends inside or
+// before its chunks, re-reads the last bytes for ever. Every chunk must therefore lie wholly in
+// the data, up to an IEND chunk; then no read goes past the end.
+bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
+    constexpr uint32_t MAX_CHUNK_LENGTH = 0x7fffffff;  // the PNG format's own limit
+    size_t at = 8;
+    while (true) {
+        if (size - at < 12) return fail(error, "PNG is truncated: it ends inside a chunk, before IEND");
+        const uint32_t length = readBigEndian32(data + at);
+        if (length > MAX_CHUNK_LENGTH) return fail(error, "PNG chunk length " + std::to_string(length) + " is invalid");
+        if (size - at - 12 < length) return fail(error, "PNG is truncated: it ends inside a chunk, before IEND");
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + size_t(length);
+    }
+}
+
 }  // namespace
 
 bool decodePvrV3(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
@@ -133,6 +149,7 @@ bool decodePng(const uint8_t* data, size_t size, ImageRGBA& out, std::string* er
     if (size < 33 || readBigEndian32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
         return fail(error, "PNG header is truncated or does not start with IHDR");
     if (!checkPixels(readBigEndian32(data + 16), readBigEndian32(data + 20), error)) return false;
+    if (!checkPngChunks(data, size, error)) return false;
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!stream) return fail(error, std::string("SDL_RWFromConstMem: ") + SDL_GetError());
     SDL_Surface* loaded = IMG_LoadTyped_RW(stream, 1, "PNG");

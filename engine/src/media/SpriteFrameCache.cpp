@@ -257,6 +257,7 @@ bool SpriteFrameCache::addSheetAtPath(const std::string& plistName, Texture2D* t
             if (candidates.empty()) candidates.push_back(replaceExtension(plistName, ".png"));
         }
         std::string texturePath;
+        std::string missing;
         for (const std::string& candidate : candidates) {
             if (!FileUtils::isSafeRelativeName(candidate)) {
                 ENGINE_LOG_ERROR("SHEET", "%s: texture name '%s' is absolute or leaves the asset folders",
@@ -275,14 +276,15 @@ bool SpriteFrameCache::addSheetAtPath(const std::string& plistName, Texture2D* t
                 }
                 break;
             }
-            std::string searched = FileUtils::getInstance()->fullPathForFilename(candidate, true);
+            std::string searched = FileUtils::getInstance()->fullPathForFilename(candidate, true, &missing);
             if (!searched.empty()) {
                 texturePath = searched;
                 break;
             }
         }
         if (texturePath.empty()) {
-            ENGINE_LOG_ERROR("SHEET", "%s: texture '%s' not found", plistName.c_str(), candidates.front().c_str());
+            ENGINE_LOG_ERROR("SHEET", "%s: texture '%s' %s", plistName.c_str(), candidates.front().c_str(),
+                             missing.c_str());
             return false;
         }
         texture = TextureCache::getInstance()->addImageAtPath(texturePath);

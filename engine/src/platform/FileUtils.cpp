@@ -51,11 +51,6 @@ bool looksAbsolute(const std::string& name) {
     return name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
 }
 
-bool isRegularFile(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 const char* refusalReason(const std::string& name) {
     if (name.empty()) return "empty file name";
     if (name.find('\0') != std::string::npos) return "file name contains a NUL byte";
@@ -126,11 +121,13 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
 
 bool FileUtils::isSafeRelativeName(const std::string& name) { return refusalReason(name) == nullptr; }
 
-std::string FileUtils::fullPathForFilename(const std::string& name, bool quiet) const {
-    if (const char* reason = refusalReason(name)) {
-        if (!quiet) ENGINE_LOG_ERROR("FILE", "%s: %s", name.c_str(), reason);
-        return "";
-    }
+std::string FileUtils::fullPathForFilename(const std::string& name, bool quiet, std::string* reason) const {
+    auto refuse = [&](const std::string& why) {
+        if (reason) *reason = why;
+        if (!quiet) ENGINE_LOG_ERROR("FILE", "%s: %s", name.c_str(), why.c_str());
+        return std::string();
+    };
+    if (const char* refusal = refusalReason(name)) return refuse(refusal);
     // A root is searched whole (its folders, then its own top level) before the next one, so a
     // folder given on the command line holding just "map1_1.tmx" replaces the built-in map.
     for (const std::string& root : roots_) {
@@ -139,19 +136,18 @@ std::string FileUtils::fullPathForFilename(const std::string& name, bool quiet) 
             candidates.push_back((fs::path(root) / folder / name).lexically_normal().string());
         candidates.push_back((fs::path(root) / name).lexically_normal().string());
         for (const std::string& candidate : candidates) {
-            if (!isRegularFile(candidate)) continue;
-            if (isInsideAssetRoots(candidate)) return candidate;
-            // Said even when quiet: a link out of the roots is a planted file, not a missing one.
-            ENGINE_LOG_ERROR("FILE", "%s: refused: %s is a symbolic link leading outside the asset roots", name.c_str(),
-                             candidate.c_str());
-            return "";
+            struct stat info;
+            if (::stat(candidate.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
+            // A FIFO, device or socket under an asset name is planted, not missing: opening it
+            // could block, so the name is refused rather than searched further.
+            if (!S_ISREG(info.st_mode)) return refuse("refused: " + candidate + " is not a regular file");
+            if (!isInsideAssetRoots(candidate))
+                return refuse("refused: " + candidate + " is a symbolic link leading outside the asset roots");
+            return candidate;
         }
     }
-    if (!quiet) {
-        ENGINE_LOG_ERROR("FILE", "%s: not found under %zu asset root(s) and %zu search folder(s)", name.c_str(),
-                         roots_.size(), searchPaths_.size());
-    }
-    return "";
+    return refuse("not found under " + std::to_string(roots_.size()) + " asset root(s) and " +
+                  std::to_string(searchPaths_.size()) + " search folder(s)");
 }
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name, true).empty(); }

@@ -126,7 +126,7 @@ TEST(NumberText, TheEngineReadersIgnoreACommaDecimalLocale) {
         "<properties><property name=\"speed\" type=\"float\" value=\"0.25\"/></properties></object>"
         "<object id=\"2\" x=\"0\" y=\"0\"><polyline points=\"0,0 1.5,0\"/></object></objectgroup></map>";
     std::unique_ptr<engine::TMXMapInfo> map = engine::parseTMX(reinterpret_cast<const uint8_t*>(tmx.data()), tmx.size(),
-                                                               testsupport::makeTempDir("tmx") + "/m.tmx", 1.0f, &error);
+                                                               "/nonexistent/m.tmx", 1.0f, &error);
     ASSERT_TRUE(map) << error;
     const engine::ValueMap& first = map->objectGroups.at(0).objects.at(0);
     EXPECT_DOUBLE_EQ(engine::valueForKey(first, "x").asDouble(), 2.5);
@@ -136,7 +136,8 @@ TEST(NumberText, TheEngineReadersIgnoreACommaDecimalLocale) {
     ASSERT_EQ(points.size(), 2u);
     EXPECT_DOUBLE_EQ(engine::valueForKey(points[1].asValueMap(), "x").asDouble(), 1.5);
 
-    const std::string folder = testsupport::makeTempDir("store");
+    const testsupport::TempDir temp("store");
+    const std::string& folder = temp.path();
     engine::UserDefault* store = engine::UserDefault::getInstance();
     ASSERT_TRUE(store->open(folder + "/UserDefault.sqlite"));
     store->setStringForKey("typed", "2.5");

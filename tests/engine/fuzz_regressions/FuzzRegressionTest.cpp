@@ -3,10 +3,12 @@
 #include <engine/BMFont.h>
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
+#include <engine/ImageDecoder.h>
 #include <engine/Log.h>
 #include <engine/Ref.h>
 #include <engine/TMXTiledMap.h>
 
+#include "BoundedRun.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,23 @@ TEST_F(FuzzRegressionTest, TMXWithCoordinatesBeyondRangeIsRefused) {
         EXPECT_EQ(errors_[0].rfind(std::string("TMX: ") + c.file + ": ", 0), 0u) << errors_[0];
         EXPECT_NE(errors_[0].find(c.reason), std::string::npos) << errors_[0];
     }
+}
+
+// SDL_image's PNG reader ignores short reads, so libpng re-read the last chunk of this file
+// (cut short after a tRNS chunk) for ever. Chunks that do not reach IEND are refused first.
+TEST_F(FuzzRegressionTest, PNGEndingInsideItsChunksIsRefusedWithoutLooping) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(FileUtils::getInstance()->readData("png_truncated_after_trns.png", bytes));
+    const testsupport::BoundedResult run = testsupport::runBounded(
+        [&] {
+            ImageRGBA image;
+            std::string error;
+            const bool refused = !decodeImage(bytes.data(), bytes.size(), image, &error) &&
+                                 error.find("PNG is truncated") != std::string::npos;
+            return refused ? 0 : 1;
+        },
+        5.0);
+    EXPECT_TRUE(run.exited && run.status == 0) << run.describe();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <engine/FileUtils.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BoundedRun.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
 
@@ -173,6 +175,47 @@ TEST_F(FileUtilsTest, ASymbolicLinkOutOfARootIsRefused) {
     EXPECT_EQ(files_->resolveRelative(map, "escape/outside.txt"), "");
     EXPECT_EQ(log.count(LogLevel::Error), 1u);
     EXPECT_FALSE(files_->isInsideAssetRoots((builtin_ / "images" / "escape" / "outside.txt").string()));
+}
+
+// Names found through the search folders get the same real-path check as relative paths: a
+// file, or a folder on the way, linked out of the roots is refused with one line; links that
+// stay inside the roots work.
+TEST_F(FileUtilsTest, NamesFoundThroughTheSearchFoldersMustResolveInsideTheRoots) {
+    std::error_code ec;
+    fs::create_symlink(base_ / "outside.txt", builtin_ / "images" / "map1_9.tmx", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    fs::create_directory_symlink(base_, builtin_ / "fonts" / "sub", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    fs::create_symlink(builtin_ / "images" / "only_builtin.png", extra_ / "linked.png", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    for (const char* name : {"map1_9.tmx", "sub/outside.txt"}) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        EXPECT_EQ(files_->fullPathForFilename(name, true), "") << "refused even when asked to be quiet";
+        EXPECT_EQ(contentOf(name), "");
+        ASSERT_GE(log.count(LogLevel::Error), 1u);
+        EXPECT_NE(log.lines().front().text.find("outside the asset roots"), std::string::npos) << log.lines().front().text;
+    }
+    EXPECT_EQ(contentOf("linked.png"), "builtin only") << "a link from one root into another stays inside";
+}
+
+// A FIFO (or any file that is not a regular one) is never opened in a way that waits: the
+// search skips it, and a read by path refuses it at once.
+TEST_F(FileUtilsTest, AFifoIsRefusedWithoutBlocking) {
+    const std::string fifo = (builtin_ / "images" / "pipe.png").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const testsupport::BoundedResult run = testsupport::runBounded(
+        [&] {
+            std::vector<uint8_t> data;
+            std::string error;
+            const bool refused = !FileUtils::readFileAtPath(fifo, data, &error) &&
+                                 error.find("not a regular file") != std::string::npos &&
+                                 !FileUtils::checkRegularFile(fifo, &error) &&
+                                 FileUtils::getInstance()->fullPathForFilename("pipe.png", true).empty();
+            return refused ? 0 : 1;
+        },
+        5.0);
+    EXPECT_TRUE(run.exited && run.status == 0) << run.describe();
 }
 
 TEST_F(FileUtilsTest, ReadsWholeFilesByteForByte) {

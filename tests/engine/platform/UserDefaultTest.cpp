@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BoundedRun.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
 
@@ -431,6 +433,40 @@ TEST_F(UserDefaultTest, AFolderThatCannotExistFallsBackToMemory) {
     EXPECT_EQ(store->getStringForKey("k"), "v");
     EXPECT_TRUE(store->open(storePath_)) << "the same object can open a good path afterwards";
     EXPECT_FALSE(store->hasKey("k"));
+}
+
+// A FIFO, a folder or a device where the store or its journal should be: SQLite would block or
+// misread it, so it is never opened. One line, values in memory, and the thing left as it was.
+TEST_F(UserDefaultTest, ANonRegularStoreFileIsRefusedWithoutBlockingAndLeftAlone) {
+    struct Case {
+        const char* label;
+        std::string fifo;  // made a FIFO before opening
+    };
+    const Case cases[] = {{"the store", storePath_}, {"its journal", storePath_ + "-wal"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(storePath_);
+        fs::remove(storePath_ + "-wal");
+        ASSERT_EQ(mkfifo(c.fifo.c_str(), 0600), 0);
+        UserDefault::destroyInstance();
+        const testsupport::BoundedResult run = testsupport::runBounded(
+            [&] {
+                LogCapture log;
+                UserDefault* store = UserDefault::getInstance();
+                store->setIntegerForKey("k", 7);
+                const bool ok = !store->isPersistent() && store->getIntegerForKey("k") == 7 &&
+                                log.count(LogLevel::Error) == 1 &&
+                                log.lines().front().text.find("not a regular file") != std::string::npos;
+                if (!ok && !log.lines().empty()) std::fprintf(stderr, "%s\n", log.lines().front().text.c_str());
+                return ok ? 0 : 1;
+            },
+            5.0);
+        EXPECT_TRUE(run.exited && run.status == 0) << run.describe();
+        EXPECT_TRUE(fs::is_fifo(c.fifo)) << "left where it was";
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names.size(), 1u) << "nothing moved aside or created next to it";
+    }
 }
 
 }  // namespace

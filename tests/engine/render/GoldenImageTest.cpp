@@ -200,7 +200,8 @@ TEST_F(GoldenImage, OffscreenSceneMatchesTheReference) {
         engine::createOffscreenRenderBackend(FRAME_WIDTH, FRAME_HEIGHT, &error);
     ASSERT_TRUE(backend) << error;
     EXPECT_EQ(backend->getOutputSize(), engine::Size(FRAME_WIDTH, FRAME_HEIGHT));
-    const std::string path = testsupport::makeTempDir("golden") + "/offscreen.png";
+    const testsupport::TempDir folder("golden");
+    const std::string path = folder / "offscreen.png";
     Image image = drawAndScreenshot(backend.get(), path);
     ASSERT_EQ(image.width, FRAME_WIDTH);
     ASSERT_EQ(image.height, FRAME_HEIGHT);
@@ -217,7 +218,8 @@ TEST_F(GoldenImage, WindowBackendDrawsTheSameScene) {
         std::string error;
         std::unique_ptr<engine::RenderBackend> backend = engine::createWindowRenderBackend(window, &error);
         ASSERT_TRUE(backend) << error;
-        const std::string path = testsupport::makeTempDir("golden") + "/window.png";
+        const testsupport::TempDir folder("golden");
+        const std::string path = folder / "window.png";
         Image image = drawAndScreenshot(backend.get(), path);
         checkKnownPixels(image);
     }

@@ -1,3 +1,4 @@
+#include "BoundedRun.h"
 #include "TestSupport.h"
 
 #include <engine/FileUtils.h>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -203,7 +205,7 @@ TEST(PngDecode, RefusesHostileSizesAndGarbage) {
         const char* reasonPiece;
     } cases[] = {
         {"huge width", wide, "outside"},
-        {"truncated PNG", truncated, "cannot decode"},
+        {"truncated PNG", truncated, "truncated"},
         {"not an image", garbage, "not a PNG"},
         {"empty", {}, "empty"},
     };
@@ -214,6 +216,60 @@ TEST(PngDecode, RefusesHostileSizesAndGarbage) {
         EXPECT_FALSE(engine::decodeImage(c.bytes.data(), c.bytes.size(), out, &error));
         EXPECT_NE(error.find(c.reasonPiece), std::string::npos) << error;
     }
+}
+
+// Other formats named ".png" reach no decoder (SDL_image would pick one by content: its SVG
+// loader crashed, the others allocated the size their header claims), and PNG headers beyond
+// the limits are refused before decoding.
+TEST(PngDecode, OtherFormatsAndOversizedHeadersAreRefusedBeforeDecoding) {
+    struct Case {
+        const char* file;
+        const char* reasonPiece;
+    } cases[] = {
+        {"svg.png", "not a PNG"},
+        {"gif.png", "not a PNG"},
+        {"bmp.png", "not a PNG"},
+        {"pnm.png", "not a PNG"},
+        {"xcf.png", "not a PNG"},
+        {"png_too_many_pixels.png", "decodes to more than 64 MiB"},
+        {"png_side_too_long.png", "outside 1..8192"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<uint8_t> bytes = readFixture(std::string("hostile/") + c.file);
+        ASSERT_FALSE(bytes.empty());
+        // Under an address-space cap far below what the claimed sizes would take.
+        const testsupport::BoundedResult run = testsupport::runBounded(
+            [&] {
+                ImageRGBA out;
+                std::string error;
+                const bool refused = !engine::decodeImage(bytes.data(), bytes.size(), out, &error) &&
+                                     error.find(c.reasonPiece) != std::string::npos && out.pixels.empty();
+                if (!refused) std::fprintf(stderr, "%s\n", error.c_str());
+                return refused ? 0 : 1;
+            },
+            5.0, testsupport::addressSanitizerOn() ? 0 : 48ull << 20);
+        EXPECT_TRUE(run.exited && run.status == 0) << run.describe();
+    }
+}
+
+// A header claiming the largest payload over a few bytes of data: only what those bytes can
+// inflate to is allocated, so the refusal fits in a few MiB of address space.
+TEST(PvrCczDecode, ALyingLengthAllocatesOnlyWhatTheDataCanFill) {
+    std::vector<uint8_t> bytes = readFixture("hostile/ccz_claims_64mib.pvr.ccz");
+    ASSERT_GE(bytes.size(), 16u);
+    if (testsupport::addressSanitizerOn()) GTEST_SKIP() << "an address-space cap needs a build without AddressSanitizer";
+    const testsupport::BoundedResult run = testsupport::runBounded(
+        [&] {
+            ImageRGBA out;
+            std::string error;
+            const bool refused = !engine::decodePvrCcz(bytes.data(), bytes.size(), out, &error) &&
+                                 error.find("expected 67108864") != std::string::npos;
+            if (!refused) std::fprintf(stderr, "%s\n", error.c_str());
+            return refused ? 0 : 1;
+        },
+        5.0, 16ull << 20);
+    EXPECT_TRUE(run.exited && run.status == 0) << run.describe();
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST_F(TextureCacheTest, RemovingUnusedKeepsTexturesInUse) {
 }
 
 TEST_F(TextureCacheTest, BadFilesYieldNullWithOneLineNamingThem) {
-    const std::string folder = testsupport::makeTempDir("texcache");
+    const testsupport::TempDir temp("texcache");
+    const std::string& folder = temp.path();
     std::ofstream(folder + "/garbage.png") << "not a picture at all";
     std::ofstream(folder + "/cut.pvr.ccz") << "CCZ!\0\0";
     engine::FileUtils::getInstance()->setAssetRoots({testsupport::fixturePath("render"), folder});

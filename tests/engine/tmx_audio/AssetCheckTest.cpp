@@ -33,7 +33,7 @@ std::vector<std::string> readLines(const std::string& path) {
 
 class AssetCheckTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = testsupport::makeTempDir("assetcheck"); }
+    void SetUp() override { dir_ = temp_.path(); }
 
     // Runs the tool from the tmx fixture folder with the given arguments.
     ToolRun run(const std::string& arguments) {
@@ -47,6 +47,7 @@ protected:
         return result;
     }
 
+    testsupport::TempDir temp_{"assetcheck"};
     std::string dir_;
 };
 

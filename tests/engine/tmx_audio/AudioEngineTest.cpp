@@ -5,12 +5,16 @@
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
 
+#include "BoundedRun.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,6 +171,61 @@ TEST_F(AudioEngineTest, BadFilesGiveNoSoundAndOneLineNamingThem) {
     EXPECT_NE(errors_[0].find("not_a_sound.mp3"), std::string::npos) << errors_[0];
     // A good sound still plays after the bad ones.
     EXPECT_NE(audio->playEffect("beep.ogg"), AudioEngine::INVALID_ID);
+}
+
+// A RIFF WAVE file of `seconds` of 8 kHz mono 8-bit silence.
+std::string silentWave(double seconds) {
+    const uint32_t samples = static_cast<uint32_t>(seconds * 8000);
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    return "RIFF" + le32(36 + samples) + "WAVEfmt " + le32(16) + std::string("\x01\x00\x01\x00", 4) + le32(8000) +
+           le32(8000) + std::string("\x01\x00\x08\x00", 4) + "data" + le32(samples) + std::string(samples, '\x80');
+}
+
+// Effects are decoded whole, so their length is told first and a long one is refused with one
+// line (an hour of silence compresses to a few megabytes and decoded to over a gigabyte). An
+// effect or a music file that is a FIFO is refused without waiting for a writer.
+TEST_F(AudioEngineTest, LongEffectsAndFifosAreRefusedWithOneLine) {
+    const testsupport::TempDir folder("audio");
+    std::ofstream(folder / "eleven_seconds.wav", std::ios::binary) << silentWave(11);
+    std::ofstream(folder / "two_seconds.wav", std::ios::binary) << silentWave(2);
+    ASSERT_EQ(mkfifo((folder / "pipe.wav").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((folder / "pipe.mp3").c_str(), 0600), 0);
+    FileUtils::getInstance()->setAssetRoots({testsupport::fixturePath("tmx/audio"), folder.path()});
+
+    // In a child that is killed after a few seconds, so a FIFO that blocks fails the test.
+    const testsupport::BoundedResult run = testsupport::runBounded(
+        [&] {
+            AudioEngine* audio = AudioEngine::getInstance();
+            if (audio->isSilent()) return 10;
+            if (!audio->preloadEffect("two_seconds.wav")) return 11;
+            struct Case {
+                const char* file;
+                const char* reason;
+            } cases[] = {{"silence_12s.mp3", "s is longer than the 10.0 s limit"},
+                         {"eleven_seconds.wav", "an effect of 11.0 s is longer than the 10.0 s limit"},
+                         {"pipe.wav", "not a regular file"}};
+            int failed = 0;
+            for (const Case& c : cases) {
+                errors_.clear();
+                const bool refused = !audio->preloadEffect(c.file) && audio->playEffect(c.file) == AudioEngine::INVALID_ID;
+                const bool oneLine = errors_.size() == 1 && errors_[0].find(c.file) != std::string::npos &&
+                                     errors_[0].find(c.reason) != std::string::npos;
+                if (!refused || !oneLine) {
+                    std::fprintf(stderr, "%s: %s\n", c.file, errors_.empty() ? "no line" : errors_[0].c_str());
+                    ++failed;
+                }
+            }
+            // Music streams from the file, long or not; only the FIFO is refused.
+            if (!audio->preloadBackgroundMusic("silence_12s.mp3")) ++failed;
+            errors_.clear();
+            if (audio->preloadBackgroundMusic("pipe.mp3") || errors_.size() != 1 ||
+                errors_[0].find("not a regular file") == std::string::npos)
+                ++failed;
+            AudioEngine::destroyInstance();
+            return failed;
+        },
+        10.0);
+    EXPECT_TRUE(run.exited && run.status == 0) << run.describe();
 }
 
 TEST_F(AudioEngineTest, AnUnusableDriverFallsBackToTheDummyOne) {

@@ -4,11 +4,13 @@
 #include <engine/Scene.h>
 #include <engine/Value.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "BoundedRun.h"
 #include "TestSupport.h"
 #include "app/DesktopHost.h"
 #include "app/ProgramOptions.h"
@@ -124,12 +126,14 @@ TEST(ScriptParserTest, AMissingFileIsAnErrorWithoutALine) {
     EXPECT_NE(error.reason.find("cannot read"), std::string::npos);
 }
 
-TEST(ScriptParserTest, AFolderOrAnOversizedFileIsRefusedRatherThanReadAsEmpty) {
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "vornack_script_load";
-    std::filesystem::create_directories(folder);
+TEST(ScriptParserTest, AFolderAFifoOrAnOversizedFileIsRefusedRatherThanReadAsEmpty) {
+    const testsupport::TempDir temp("script-load");
+    const std::filesystem::path folder = temp.path();
     const std::filesystem::path oversized = folder / "huge.txt";
     { std::ofstream(oversized.string(), std::ios::binary) << "0 back\n"; }
     std::filesystem::resize_file(oversized, ScriptParser::MAX_SCRIPT_BYTES + 1);  // sparse, reads as zeros
+    const std::string fifo = temp / "script.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string path;
         const char* reasonPart;
@@ -137,16 +141,40 @@ TEST(ScriptParserTest, AFolderOrAnOversizedFileIsRefusedRatherThanReadAsEmpty) {
     const Case cases[] = {
         {folder.string(), "folder"},
         {oversized.string(), "exceeds the limit"},
+        {fifo, "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        std::vector<ScriptEvent> events;
-        ScriptError error;
-        EXPECT_FALSE(ScriptParser::load(c.path, events, error));
-        EXPECT_EQ(error.line, 0);
-        EXPECT_NE(error.reason.find(c.reasonPart), std::string::npos) << error.reason;
+        // In a child that is killed after a few seconds: opening a FIFO for reading would wait
+        // for a writer for ever.
+        const testsupport::BoundedResult run = testsupport::runBounded(
+            [&] {
+                std::vector<ScriptEvent> events;
+                ScriptError error;
+                const bool refused = !ScriptParser::load(c.path, events, error) && error.line == 0 &&
+                                     error.reason.find(c.reasonPart) != std::string::npos;
+                if (!refused) std::fprintf(stderr, "%s\n", error.reason.c_str());
+                return refused ? 0 : 1;
+            },
+            5.0);
+        EXPECT_TRUE(run.exited && run.status == 0) << run.describe();
     }
-    std::filesystem::remove_all(folder);
+}
+
+// A huge line or a huge number of events would take many times the script's size in memory.
+TEST(ScriptParserTest, LongLinesAndTooManyEventsAreRefusedWithTheirLine) {
+    std::vector<ScriptEvent> events;
+    ScriptError error;
+    EXPECT_FALSE(ScriptParser::parse("0 back\n1 tap " + std::string(ScriptParser::MAX_LINE_BYTES, '1') + " 2\n",
+                                     events, error));
+    EXPECT_EQ(error.line, 2);
+    EXPECT_NE(error.reason.find("longer than"), std::string::npos) << error.reason;
+
+    std::string many;
+    for (size_t i = 0; i <= ScriptParser::MAX_EVENTS / 2; ++i) many += "0 tap 1 1\n";
+    EXPECT_FALSE(ScriptParser::parse(many, events, error));
+    EXPECT_EQ(error.line, static_cast<int>(ScriptParser::MAX_EVENTS / 2 + 1));
+    EXPECT_NE(error.reason.find("more than 1000000 events"), std::string::npos) << error.reason;
 }
 
 // --- options -----------------------------------------------------------------------------------
