@@ -196,7 +196,7 @@ void GameBenchWorld::captureFrame(CapturedFrames& into) {
     into.frames.push_back(backend_->calls);
 }
 
-BareReplay::BareReplay(const CapturedFrames& frames) : frames_(frames) {
+BareReplay::BareReplay(const CapturedFrames& frames) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, FRAME_WIDTH, FRAME_HEIGHT, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!renderer) {
@@ -213,33 +213,51 @@ BareReplay::BareReplay(const CapturedFrames& frames) : frames_(frames) {
         SDL_UpdateTexture(texture, nullptr, recorded.pixels.data(), recorded.width * 4);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        sdlTextures_[handle] = texture;
+        sdlTextures_[handle] = BareTexture{texture, SDL_BLENDMODE_BLEND};
+    }
+    for (const std::vector<RecordedCall>& calls : frames.frames) {
+        std::vector<BareCall>& bare = frames_.emplace_back();
+        for (const RecordedCall& call : calls) {
+            BareTexture* texture = nullptr;
+            if (call.texture) {
+                auto found = sdlTextures_.find(call.texture);
+                if (found == sdlTextures_.end()) continue;  // made and dropped within its frame
+                texture = &found->second;
+            }
+            const SDL_BlendMode blend =
+                call.blend == engine::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+            bare.push_back(BareCall{texture, blend, &call});
+        }
     }
 }
 
 BareReplay::~BareReplay() {
-    for (auto& [handle, texture] : sdlTextures_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture));
+    for (auto& [handle, texture] : sdlTextures_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture.texture));
     if (renderer_) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(renderer_));
     if (surface_) SDL_FreeSurface(static_cast<SDL_Surface*>(surface_));
 }
 
 void BareReplay::drawFrame(size_t index) {
-    if (frames_.frames.empty()) return;
+    if (frames_.empty()) return;
     auto* renderer = static_cast<SDL_Renderer*>(renderer_);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    if (!clearColorSet_) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);  // clearing ignores the draw blend mode
+        clearColorSet_ = true;
+    }
     SDL_RenderClear(renderer);
-    for (const RecordedCall& call : frames_.frames[index % frames_.frames.size()]) {
-        const SDL_BlendMode blend = call.blend == engine::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    for (const BareCall& bare : frames_[index % frames_.size()]) {
         SDL_Texture* texture = nullptr;
-        if (call.texture) {
-            auto found = sdlTextures_.find(call.texture);
-            if (found == sdlTextures_.end()) continue;
-            texture = static_cast<SDL_Texture*>(found->second);
-            SDL_SetTextureBlendMode(texture, blend);
-        } else {
-            SDL_SetRenderDrawBlendMode(renderer, blend);
+        if (bare.texture) {
+            texture = static_cast<SDL_Texture*>(bare.texture->texture);
+            if (bare.texture->blend != bare.blend) {
+                SDL_SetTextureBlendMode(texture, static_cast<SDL_BlendMode>(bare.blend));
+                bare.texture->blend = bare.blend;
+            }
+        } else if (drawBlend_ != bare.blend) {
+            SDL_SetRenderDrawBlendMode(renderer, static_cast<SDL_BlendMode>(bare.blend));
+            drawBlend_ = bare.blend;
         }
+        const RecordedCall& call = *bare.call;
         SDL_RenderGeometry(renderer, texture, reinterpret_cast<const SDL_Vertex*>(call.vertices.data()),
                            static_cast<int>(call.vertices.size()), call.indices.data(),
                            static_cast<int>(call.indices.size()));

@@ -109,7 +109,9 @@ private:
 };
 
 // Replays captured frames with a bare loop: SDL's software renderer on an RGB888 surface of the
-// frame size, one SDL_RenderGeometry per recorded call.
+// frame size, one SDL_RenderGeometry per recorded call. It is the floor a frame's drawing can
+// reach through SDL: the calls are resolved to SDL textures beforehand, and each piece of renderer
+// state (a texture's blend mode, the draw blend mode, the clear colour) is set only when it changes.
 class BareReplay {
 public:
     explicit BareReplay(const CapturedFrames& frames);
@@ -121,10 +123,22 @@ public:
     void drawFrame(size_t index);
 
 private:
-    const CapturedFrames& frames_;
+    struct BareTexture {
+        void* texture = nullptr;  // SDL_Texture*
+        int blend = 0;            // the SDL_BlendMode last set on it
+    };
+    struct BareCall {
+        BareTexture* texture = nullptr;  // null: untextured
+        int blend = 0;                   // SDL_BlendMode
+        const RecordedCall* call = nullptr;
+    };
+
     void* surface_ = nullptr;   // SDL_Surface*
     void* renderer_ = nullptr;  // SDL_Renderer*
-    std::map<engine::TextureHandle, void*> sdlTextures_;  // SDL_Texture* by recorded handle
+    std::map<engine::TextureHandle, BareTexture> sdlTextures_;  // by recorded handle
+    std::vector<std::vector<BareCall>> frames_;
+    int drawBlend_ = -1;  // the renderer's draw blend mode last set, -1 before the first
+    bool clearColorSet_ = false;
 };
 
 }  // namespace gamebench

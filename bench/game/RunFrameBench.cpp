@@ -9,10 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,8 +27,30 @@ using gamebench::GameBenchWorld;
 constexpr int WARM_UP_FRAMES = 60;
 constexpr int FRAMES_PER_RUN = 150;
 
-std::map<int, CapturedFrames> capturedFrames;  // by stage: the frames measured in a run
+// Thread CPU time in seconds: a frame preempted on the shared machine is not charged for it.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
+// By stage, one per repetition: our frame and the bare replay of the same frame, in ms (CPU time).
+struct FramePair {
+    double ours = -1;
+    double bare = -1;
+};
+std::map<int, std::vector<FramePair>> framePairs;
+
+// The repetition with the median ratio: one slow start (a cold cache, a busy core) moves no figure.
+FramePair medianPair(std::vector<FramePair> pairs) {
+    std::sort(pairs.begin(), pairs.end(),
+              [](const FramePair& a, const FramePair& b) { return a.ours / a.bare < b.ours / b.bare; });
+    return pairs[pairs.size() / 2];
+}
+
+// Our frame and the bare replay of it take turns, frame by frame, so both see the same machine
+// (clock speed and load on a shared machine drift by ±20 % over seconds): the ratio of the two
+// sums is the figure. The iteration's time is our frame's.
 void BM_RunFrame(benchmark::State& state) {
     const int stage = static_cast<int>(state.range(0));
     GameBenchWorld world(true, stage);
@@ -34,14 +59,18 @@ void BM_RunFrame(benchmark::State& state) {
         return;
     }
     // One run's measured frames, recorded for the bare replay; every run measured after it is
-    // the same (no input, a fixed seed), so both cases go over the same frames.
+    // the same (no input, a fixed seed), so both go over the same frames.
     world.step(WARM_UP_FRAMES);
-    CapturedFrames& captured = capturedFrames[stage];
-    captured = CapturedFrames();
+    CapturedFrames captured;
     for (int frame = WARM_UP_FRAMES; frame < FRAMES_PER_RUN; ++frame) {
         world.captureFrame(captured);
         GameScene* scene = world.playScene();
         if (!scene || scene->getIsGameOver()) break;
+    }
+    gamebench::BareReplay replay(captured);
+    if (!replay.ok() || captured.frames.empty()) {
+        state.SkipWithError("no software renderer for the bare replay");
+        return;
     }
     if (!world.startRun(stage)) {
         state.SkipWithError("a new run did not start");
@@ -49,39 +78,36 @@ void BM_RunFrame(benchmark::State& state) {
     }
     world.step(WARM_UP_FRAMES);
     int framesInRun = WARM_UP_FRAMES;
+    double oursSeconds = 0, bareSeconds = 0;
     for (auto _ : state) {
+        const double start = threadSeconds();
         world.step();
+        const double stepped = threadSeconds();
+        replay.drawFrame(static_cast<size_t>(framesInRun - WARM_UP_FRAMES));
+        const double replayed = threadSeconds();
+        oursSeconds += stepped - start;
+        bareSeconds += replayed - stepped;
+        state.SetIterationTime(stepped - start);
         GameScene* scene = world.playScene();
-        if (++framesInRun >= FRAMES_PER_RUN || !scene || scene->getIsGameOver()) {
-            state.PauseTiming();
+        if (++framesInRun >= WARM_UP_FRAMES + static_cast<int>(captured.frames.size()) || !scene ||
+            scene->getIsGameOver()) {
             if (!world.startRun(stage)) {
                 state.SkipWithError("a new run did not start");
                 break;
             }
             world.step(WARM_UP_FRAMES);
             framesInRun = WARM_UP_FRAMES;
-            state.ResumeTiming();
         }
+    }
+    const double frames = static_cast<double>(state.iterations());
+    if (frames > 0) {
+        const double ours = oursSeconds * 1000.0 / frames, bare = bareSeconds * 1000.0 / frames;
+        framePairs[stage].push_back(FramePair{ours, bare});
+        state.counters["bare_ms"] = bare;
+        state.counters["ours_per_bare"] = ours / bare;
     }
     state.counters["quads"] = captured.averageQuads();
     state.counters["draw_calls"] = captured.averageCalls();
-}
-
-void BM_BareGeometry(benchmark::State& state) {
-    const int stage = static_cast<int>(state.range(0));
-    auto found = capturedFrames.find(stage);
-    if (found == capturedFrames.end() || found->second.frames.empty()) {
-        state.SkipWithError("no captured frame for this stage");
-        return;
-    }
-    gamebench::BareReplay replay(found->second);
-    if (!replay.ok()) {
-        state.SkipWithError("no software renderer");
-        return;
-    }
-    size_t frame = 0;
-    for (auto _ : state) replay.drawFrame(frame++);
-    state.counters["quads"] = found->second.averageQuads();
 }
 
 void BM_StageCreation(benchmark::State& state) {
@@ -105,8 +131,7 @@ void BM_StageCreation(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_RunFrame)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareGeometry)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RunFrame)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0)->Repetitions(3);
 BENCHMARK(BM_StageCreation)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Keeps each case's time per iteration in ms (the fastest repetition), for the figures below.
@@ -138,12 +163,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int stage = 1; stage <= 3; ++stage) {
         const std::string arg = "/" + std::to_string(stage);
-        const double ours = reporter.figure("BM_RunFrame" + arg);
-        const double bare = reporter.figure("BM_BareGeometry" + arg);
         const double create = reporter.figure("BM_StageCreation" + arg);
-        if (ours > 0) std::printf("stage %d run frame, off-screen 640x1136: %.3f ms\n", stage, ours);
-        if (bare > 0) std::printf("stage %d same quads, bare SDL_RenderGeometry: %.3f ms\n", stage, bare);
-        if (ours > 0 && bare > 0) std::printf("stage %d run frame / bare: %.3f (target < 1.25)\n", stage, ours / bare);
+        auto pairs = framePairs.find(stage);
+        if (pairs != framePairs.end() && !pairs->second.empty()) {
+            const FramePair pair = medianPair(pairs->second);
+            const double ours = pair.ours, bare = pair.bare;
+            std::printf("stage %d run frame, off-screen 640x1136: %.3f ms\n", stage, ours);
+            std::printf("stage %d same quads, bare SDL_RenderGeometry: %.3f ms\n", stage, bare);
+            std::printf("stage %d run frame / bare: %.3f (target 0.95 to 1.05)\n", stage, ours / bare);
+        }
         if (create > 0) std::printf("stage %d creation: %.3f ms (target < 20)\n", stage, create);
     }
     benchmark::Shutdown();

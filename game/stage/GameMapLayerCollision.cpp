@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "actors/GameEnemy.h"
 #include "actors/GamePlayer.h"
@@ -112,10 +113,10 @@ GameMapLayer::HitTest GameMapLayer::collisionWithEnemy(GamePlayer* player) {
         if (!batch) continue;
         // Enemies live in the batch node, whose space is mapped into the section's here.
         const engine::AffineTransform toSection = batch->getNodeToParentTransform();
-        for (const engine::RefPtr<engine::Node>& child :
-             std::vector<engine::RefPtr<engine::Node>>(batch->getChildren().begin(), batch->getChildren().end())) {
-            if (child->getName() != "enemy") continue;
-            auto* enemy = dynamic_cast<GameEnemy*>(child.get());
+        // Nothing here changes the children, so they are walked in place.
+        for (engine::Node* child : batch->getChildren()) {
+            if (std::string_view(child->getName()) != "enemy") continue;
+            auto* enemy = dynamic_cast<GameEnemy*>(child);
             if (!enemy) continue;
             const Rect box = engine::transformRect(enemy->getBoundingBox(), toSection);
             if (!overlaps(enemyHitBox(enemy, box), boxes.b60)) continue;
@@ -135,10 +136,12 @@ GameMapLayer::HitTest GameMapLayer::collision(GamePlayer* player) {
         const PlayerBoxes boxes = boxesIn(this, section, player->getBoundingBox());
         const Rect& B = boxes.b;
         Vec2 offset;
-        for (const engine::RefPtr<engine::Node>& child :
-             std::vector<engine::RefPtr<engine::Node>>(section->getChildren().begin(), section->getChildren().end())) {
-            if (child->getParent() != section || isTileLayer(child.get())) continue;
-            const std::string& name = child->getName();
+        // Walked in place: only a pick-up can change the children, and it ends the walk.
+        const std::vector<engine::Node*>& children = section->getChildren();
+        for (size_t i = 0; i < children.size(); ++i) {
+            engine::Node* child = children[i];
+            if (child->getParent() != section || isTileLayer(child)) continue;
+            const std::string_view name = child->getName();
             // The goal sprite and the two ability pictures are never touched.
             if (name.empty() || name == "god" || name == "item_kick" || name == "item_jet") continue;
             const Rect G = child->getBoundingBox();
@@ -178,7 +181,8 @@ GameMapLayer::HitTest GameMapLayer::collision(GamePlayer* player) {
             }
             if (name == "item_kick_line_on" || name == "item_kick_line_off" || name == "item_jet_line_on" ||
                 name == "item_jet_line_off" || name == "item_doubleJump") {
-                result = takeItem(section, child.get(), name, player);
+                const engine::RefPtr<engine::Node> held(child);  // the pick-up's events may drop it
+                result = takeItem(section, child, child->getName(), player);
                 break;  // one pick-up ends the pass over this section
             }
         }
@@ -298,9 +302,8 @@ GameMapLayer::HitTest GameMapLayer::landingTest(GamePlayer* player) {
     const Rect foot(p.getMinX(), p.getMinY() - 0.15f * p.size.height, 0.6f * p.size.width, 0.55f * p.size.height);
     for (engine::TMXTiledMap* section : sectionsInPlay(foot)) {
         const Rect footInSection(section->convertToNodeSpace(convertToWorldSpace(foot.origin)), foot.size);
-        for (const engine::RefPtr<engine::Node>& child :
-             std::vector<engine::RefPtr<engine::Node>>(section->getChildren().begin(), section->getChildren().end())) {
-            if (child->getName() != "collision" || isTileLayer(child.get())) continue;
+        for (const engine::Node* child : section->getChildren()) {
+            if (std::string_view(child->getName()) != "collision" || isTileLayer(child)) continue;
             const Rect block = child->getBoundingBox();
             if (overlaps(block, footInSection) && footInSection.getMaxY() > block.getMaxY()) return Land;
         }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
 #include "actors/GameEnemy.h"
 #include "actors/GamePlayer.h"
@@ -217,6 +218,9 @@ void GameMapLayer::pruneSections(float W) {
         if (!section) continue;
         if (convertToWorldSpace(section->getPosition()).x >= -W) continue;
         const float factor = enemyPruningFactor();
+        // Removing children moves neither the section nor its batch node: their world transforms
+        // hold for the whole walk.
+        const AffineTransform sectionToWorld = section->getNodeToWorldTransform();
         for (const RefPtr<Node>& child :
              std::vector<RefPtr<Node>>(section->getChildren().begin(), section->getChildren().end())) {
             if (child->getParent() != section) continue;
@@ -227,18 +231,19 @@ void GameMapLayer::pruneSections(float W) {
             // A right edge here is the box's left edge in world units plus its width unscaled, so
             // at a stage scale above 1 a wide child goes while a quarter of its width or more may
             // still lie right of that edge: maps lay their ground in blocks for this reason.
-            if (child->getName() != "BatchNodeForEnemy" || isTileLayer(child.get())) {
+            if (std::string_view(child->getName()) != "BatchNodeForEnemy" || isTileLayer(child.get())) {
                 const Rect box = child->getBoundingBox();
-                if (section->convertToWorldSpace(box.origin).x + box.size.width < -0.1f * W)
+                if (sectionToWorld.apply(box.origin).x + box.size.width < -0.1f * W)
                     section->removeChild(child.get(), true);
                 continue;
             }
             Node* batch = child.get();
+            const AffineTransform batchToWorld = batch->getNodeToWorldTransform();
             for (const RefPtr<Node>& enemy :
                  std::vector<RefPtr<Node>>(batch->getChildren().begin(), batch->getChildren().end())) {
-                if (enemy->getName() != "enemy" || enemy->getParent() != batch) continue;
+                if (std::string_view(enemy->getName()) != "enemy" || enemy->getParent() != batch) continue;
                 const Rect box = enemy->getBoundingBox();
-                if (batch->convertToWorldSpace(box.origin).x + box.size.width < -(W * factor)) {
+                if (batchToWorld.apply(box.origin).x + box.size.width < -(W * factor)) {
                     enemy->stopAllActions();
                     enemy->unscheduleAllCallbacks();
                     batch->removeChild(enemy.get(), true);

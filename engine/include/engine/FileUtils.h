@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -68,6 +69,9 @@ private:
     std::vector<std::string> realRoots_;  // the roots with symbolic links resolved
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    // Names already found, by name: a search stats every root and folder and resolves links, and
+    // sounds and fonts are looked up on every use. Cleared when the roots or folders change.
+    mutable std::unordered_map<std::string, std::string> foundPaths_;
 };
 
 }  // namespace engine

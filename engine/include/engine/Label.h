@@ -98,8 +98,9 @@ public:
     int getStringNumLines() const { return lineCount_; }
     float getLineHeight() const;
     size_t getGlyphQuadCount() const { return glyphs_.size(); }
-    // The texture TrueType text was rendered into (null for bitmap fonts or empty text).
-    Texture2D* getTextTexture() const { return textTexture_; }
+    // The texture TrueType text is rendered into (null for bitmap fonts or empty text); the
+    // text is rendered on the first call after a change, or when the label is first drawn.
+    Texture2D* getTextTexture();
 
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
@@ -115,6 +116,7 @@ private:
     void layoutTTF();
     void layoutBMFont();
     void releaseTextTexture();
+    void renderTextTexture();
 
     Kind kind_ = Kind::None;
     TTFConfig ttfConfig_;
@@ -133,6 +135,14 @@ private:
     bool outlineEnabled_ = false;
     int lineCount_ = 0;
 
+    // TrueType text laid out but not yet rendered: its size and content are known at layout, the
+    // pixels are only needed when it is drawn (a score changing every frame renders once).
+    struct PendingText {
+        std::vector<std::string> lines;
+        std::vector<int> left;  // pixels, per line
+        int top = 0, lineSkip = 0, width = 0, height = 0, pixelSize = 0, outline = 0;
+    };
+    std::unique_ptr<PendingText> pendingText_;
     Texture2D* textTexture_ = nullptr;  // retained
     std::vector<Glyph> glyphs_;
 };

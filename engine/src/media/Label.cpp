@@ -214,6 +214,7 @@ Label::~Label() {
 }
 
 void Label::releaseTextTexture() {
+    pendingText_.reset();
     if (textTexture_) textTexture_->release();
     textTexture_ = nullptr;
 }
@@ -406,18 +407,45 @@ void Label::layoutTTF() {
     setContentSize(Size(static_cast<float>(width) / csf, static_cast<float>(height) / csf));
     if (width <= 0 || height <= 0 || lines.empty()) return;
 
+    auto pending = std::make_unique<PendingText>();
+    pending->top = alignOffset(vAlignment_, height, blockHeight);
+    for (size_t i = 0; i < lines.size(); ++i) pending->left.push_back(alignOffset(hAlignment_, width, widths[i]));
+    pending->lines = std::move(lines);
+    pending->lineSkip = lineSkip;
+    pending->width = width;
+    pending->height = height;
+    pending->pixelSize = pixelSize;
+    pending->outline = outline;
+    pendingText_ = std::move(pending);
+}
+
+Texture2D* Label::getTextTexture() {
+    renderTextTexture();
+    return textTexture_;
+}
+
+void Label::renderTextTexture() {
+    if (!pendingText_) return;
+    const std::unique_ptr<PendingText> text = std::move(pendingText_);
+    // The fonts are looked up again: the font cache may have been cleared since the layout.
+    auto* fill = static_cast<TTF_Font*>(FontCache::getFont(ttfConfig_.fontFilePath, text->pixelSize, 0));
+    auto* outlineFont = text->outline > 0 ? static_cast<TTF_Font*>(FontCache::getFont(
+                                                ttfConfig_.fontFilePath, text->pixelSize, text->outline))
+                                          : nullptr;
+    if (!fill || (text->outline > 0 && !outlineFont)) return;
+
     ImageRGBA image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    image.width = text->width;
+    image.height = text->height;
+    image.pixels.assign(static_cast<size_t>(text->width) * static_cast<size_t>(text->height) * 4, 0);
     const SDL_Color white{255, 255, 255, 255};
-    const int top = alignOffset(vAlignment_, height, blockHeight);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].empty()) continue;
-        const int left = alignOffset(hAlignment_, width, widths[i]);
-        const int lineTop = top + static_cast<int>(i) * lineSkip;
+    for (size_t i = 0; i < text->lines.size(); ++i) {
+        const std::string& line = text->lines[i];
+        if (line.empty()) continue;
+        const int left = text->left[i];
+        const int lineTop = text->top + static_cast<int>(i) * text->lineSkip;
         if (outlineFont) {
-            SDL_Surface* surface = TTF_RenderUTF8_Blended(outlineFont, lines[i].c_str(), white);
+            SDL_Surface* surface = TTF_RenderUTF8_Blended(outlineFont, line.c_str(), white);
             if (!surface) {
                 ENGINE_LOG_ERROR("LABEL", "%s: %s", ttfConfig_.fontFilePath.c_str(), TTF_GetError());
                 continue;
@@ -425,17 +453,17 @@ void Label::layoutTTF() {
             compositeCoverage(surface, image, left, lineTop, outlineColor_);
             SDL_FreeSurface(surface);
         }
-        SDL_Surface* surface = TTF_RenderUTF8_Blended(fill, lines[i].c_str(), white);
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(fill, line.c_str(), white);
         if (!surface) {
             ENGINE_LOG_ERROR("LABEL", "%s: %s", ttfConfig_.fontFilePath.c_str(), TTF_GetError());
             continue;
         }
-        compositeCoverage(surface, image, left + outline, lineTop + outline, textColor_);
+        compositeCoverage(surface, image, left + text->outline, lineTop + text->outline, textColor_);
         SDL_FreeSurface(surface);
     }
 
     std::string error;
-    textTexture_ = Texture2D::createWithPixels(width, height, image.pixels.data(),
+    textTexture_ = Texture2D::createWithPixels(text->width, text->height, image.pixels.data(),
                                                TextureCache::getInstance()->getRenderBackend(), &error);
     if (textTexture_) {
         textTexture_->retain();  // created autoreleased
@@ -532,6 +560,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
         vertex.v = v;
         return vertex;
     };
+    if (kind_ == Kind::TTF) renderTextTexture();
     if (kind_ == Kind::TTF && textTexture_) {
         const float w = contentSize_.width, h = contentSize_.height;
         Quad quad{corner(0, 0, 0, 1), corner(w, 0, 1, 1), corner(0, h, 0, 0), corner(w, h, 1, 0)};

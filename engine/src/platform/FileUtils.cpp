@@ -92,6 +92,7 @@ void FileUtils::destroyInstance() {
 void FileUtils::setAssetRoots(const std::vector<std::string>& roots) {
     roots_.clear();
     realRoots_.clear();
+    foundPaths_.clear();
     for (const std::string& root : roots) {
         if (root.empty()) {
             ENGINE_LOG_ERROR("FILE", "%s: empty asset root ignored", "(root)");
@@ -106,6 +107,7 @@ void FileUtils::setAssetRoots(const std::vector<std::string>& roots) {
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
     searchPaths_.clear();
+    foundPaths_.clear();
     for (const std::string& folder : folders) {
         // "" and "." stand for the root itself, which is searched last anyway.
         if (folder.empty() || folder == "." || folder == "./") continue;
@@ -128,6 +130,14 @@ std::string FileUtils::fullPathForFilename(const std::string& name, bool quiet, 
         return std::string();
     };
     if (const char* refusal = refusalReason(name)) return refuse(refusal);
+    // A name found before is still that file while it is one (not replaced by a link, a folder
+    // or a FIFO); anything else is searched afresh.
+    auto known = foundPaths_.find(name);
+    if (known != foundPaths_.end()) {
+        struct stat info;
+        if (::lstat(known->second.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return known->second;
+        foundPaths_.erase(known);
+    }
     // A root is searched whole (its folders, then its own top level) before the next one, so a
     // folder given on the command line holding just "map1_1.tmx" replaces the built-in map.
     for (const std::string& root : roots_) {
@@ -143,7 +153,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name, bool quiet, 
             if (!S_ISREG(info.st_mode)) return refuse("refused: " + candidate + " is not a regular file");
             if (!isInsideAssetRoots(candidate))
                 return refuse("refused: " + candidate + " is a symbolic link leading outside the asset roots");
-            return candidate;
+            return foundPaths_[name] = candidate;
         }
     }
     return refuse("not found under " + std::to_string(roots_.size()) + " asset root(s) and " +

@@ -47,7 +47,7 @@ bool anyInk(const uint8_t* p) { return p[3] > 0; }
 
 class TTFLabel : public TextUiTest {
 protected:
-    const RecordingBackend::Image& imageOf(const Label* label) {
+    const RecordingBackend::Image& imageOf(Label* label) {
         const engine::Texture2D* texture = label->getTextTexture();
         EXPECT_NE(texture, nullptr);
         return backend().imageOf(texture->getHandle());
@@ -75,15 +75,21 @@ TEST_F(TTFLabel, TextChangesRelayoutAndRerenderOnlyWhenTheTextDiffers) {
     Label* label = Label::createWithTTF(TTFConfig(FONT, 16), "0%");
     ASSERT_NE(label, nullptr);
     const Size oneLine = label->getContentSize();
+    ASSERT_NE(label->getTextTexture(), nullptr);
     const size_t texturesBefore = backend().textures.size();
 
     label->setString("0%");
+    EXPECT_NE(label->getTextTexture(), nullptr);
     EXPECT_EQ(backend().textures.size(), texturesBefore) << "same text, no new texture";
 
+    // The size follows each change at once; the text is rendered once, when it is needed.
+    label->setString("10%");
     label->setString("100%");
-    EXPECT_EQ(backend().textures.size(), texturesBefore + 1);
     EXPECT_GT(label->getContentSize().width, oneLine.width);
     EXPECT_EQ(label->getContentSize().height, oneLine.height);
+    EXPECT_EQ(backend().textures.size(), texturesBefore) << "nothing rendered before the text is needed";
+    EXPECT_EQ(drawQuads(label).size(), 1u);
+    EXPECT_EQ(backend().textures.size(), texturesBefore + 1);
 
     label->setString("1\n2\n3");
     EXPECT_EQ(label->getStringNumLines(), 3);
