@@ -36,18 +36,19 @@ void logDebugValue(const char* name, float value) {
 
 extern "C" {
 
-// The engine's window width in design points (0 before the game has launched).
+// The engine's window width in design points (0 before the game has launched). Safe on any
+// thread: it reads the size the game thread published and never touches the director itself.
 JNIEXPORT jfloat JNICALL Java_com_vornack_game_VornackHost_windowSizeX(JNIEnv*, jclass) {
     logDebug("windowSizeX");
-    const float width = engine::Director::getInstance()->getWinSize().width;
+    const float width = engine::Director::getPublishedWinSize().width;
     logDebugValue("windowSizeX", width);
     return width;
 }
 
-// The engine's window height in design points (0 before the game has launched).
+// The engine's window height in design points (0 before the game has launched); any thread.
 JNIEXPORT jfloat JNICALL Java_com_vornack_game_VornackHost_windowSizeY(JNIEnv*, jclass) {
     logDebug("windowSizeY");
-    const float height = engine::Director::getInstance()->getWinSize().height;
+    const float height = engine::Director::getPublishedWinSize().height;
     logDebugValue("windowSizeY", height);
     return height;
 }

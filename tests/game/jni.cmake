@@ -2,6 +2,15 @@
 # the build folder, then child JVMs with -Xcheck:jni load the real libraries. The probe library is
 # the JNI host with a few natives of its own that call every bridge function. A JVM cannot load a
 # library built with the sanitizers unless their runtime is preloaded, so sanitizer builds skip it.
+# The window-size natives read from another thread during a headless run: no VM needed, so it
+# runs under the sanitizers too.
+if(TARGET vornack_jni_host)
+  vornack_add_test(jni_window_size_threads_test
+    ${CMAKE_CURRENT_LIST_DIR}/jni/window_size_threads_test.cpp ${CMAKE_CURRENT_LIST_DIR}/app/AppWorld.cpp)
+  target_include_directories(jni_window_size_threads_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/app)
+  target_link_libraries(jni_window_size_threads_test PRIVATE vornack_jni_host)
+endif()
+
 if(TARGET vornack_jni AND VORNACK_SANITIZE)
   message(STATUS "JVM tests of the JNI library skipped: not run under the sanitizers")
 elseif(TARGET vornack_jni)

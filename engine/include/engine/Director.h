@@ -57,6 +57,10 @@ public:
     void setOpenGLView(View* view);  // the director owns the view from here on
     View* getOpenGLView() const;
     Size getWinSize() const;
+    // The win size as the game thread last set it, safe to read from any thread (a phone's host
+    // asks from its UI thread): never creates the director; (0, 0) while there is none, or no
+    // view with a design resolution. Width and height always belong to the same size.
+    static Size getPublishedWinSize();
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
     void setContentScaleFactor(float factor) { contentScaleFactor_ = factor; }

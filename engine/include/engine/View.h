@@ -3,6 +3,7 @@
 
 #include <engine/Types.h>
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -21,6 +22,7 @@ public:
     Size getFrameSize() const { return frameSize_; }
     void setFrameSize(const Size& frameSize);  // keeps the policy, recomputes the design size
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    bool hasDesignResolution() const { return hasDesign_; }
     // The adjusted design size (= the director's win size and visible size).
     Size getDesignResolutionSize() const { return designSize_; }
     Size getVisibleSize() const { return designSize_; }
@@ -30,6 +32,9 @@ public:
     // Frame pixel (y down) to design point (y up), and back.
     Vec2 frameToDesign(float pixelX, float pixelY) const;
     Vec2 designToFrame(const Vec2& point) const;
+    // Called after each change of the frame or the design size (the director publishes the win
+    // size through it).
+    void setResizeListener(std::function<void()> listener) { resizeListener_ = std::move(listener); }
 
 private:
     void recompute();
@@ -39,6 +44,7 @@ private:
     Size designSize_{320, 480};
     float scale_ = 2.0f;
     bool hasDesign_ = false;
+    std::function<void()> resizeListener_;
 };
 
 }  // namespace engine

@@ -11,11 +11,29 @@
 
 #include "core/DirectorAccess.h"
 
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
 namespace engine {
 
 namespace {
 
 Director* liveDirector = nullptr;
+
+// The win size for other threads: both floats' bits in one word, so a reader never pairs the
+// width of one size with the height of another. Only the director's thread writes it.
+std::atomic<uint64_t> publishedWinSize{0};
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the published win size must be lock-free");
+
+// A view without its design resolution yet measures in frame pixels: nothing to publish.
+void publishWinSize(const View* view) {
+    const Size size = view && view->hasDesignResolution() ? view->getDesignResolutionSize() : Size();
+    uint32_t width = 0, height = 0;
+    std::memcpy(&width, &size.width, sizeof width);
+    std::memcpy(&height, &size.height, sizeof height);
+    publishedWinSize.store((static_cast<uint64_t>(width) << 32) | height, std::memory_order_release);
+}
 
 TransitionFade* asTransition(Scene* scene) { return dynamic_cast<TransitionFade*>(scene); }
 
@@ -75,6 +93,7 @@ Director::~Director() {
     d.eventDispatcher->removeAllEventListeners();
     d.touchInput.reset();
     liveDirector = nullptr;
+    publishWinSize(nullptr);
 }
 
 // --- scenes ----------------------------------------------------------------------------------
@@ -185,11 +204,22 @@ void Director::startAnimation() {
 void Director::setOpenGLView(View* view) {
     if (view == impl_->view.get()) return;
     impl_->view.reset(view);
+    if (view) view->setResizeListener([view] { publishWinSize(view); });
+    publishWinSize(view);
 }
 
 View* Director::getOpenGLView() const { return impl_->view.get(); }
 
 Size Director::getWinSize() const { return impl_->view ? impl_->view->getDesignResolutionSize() : Size(); }
+
+Size Director::getPublishedWinSize() {
+    const uint64_t bits = publishedWinSize.load(std::memory_order_acquire);
+    const auto width = static_cast<uint32_t>(bits >> 32), height = static_cast<uint32_t>(bits);
+    Size size;
+    std::memcpy(&size.width, &width, sizeof width);
+    std::memcpy(&size.height, &height, sizeof height);
+    return size;
+}
 
 Size Director::getVisibleSize() const { return impl_->view ? impl_->view->getVisibleSize() : Size(); }
 

@@ -9,12 +9,14 @@ View::View(std::string name, Size frameSize) : name_(std::move(name)), frameSize
 void View::setFrameSize(const Size& frameSize) {
     frameSize_ = frameSize;
     recompute();
+    if (resizeListener_) resizeListener_();
 }
 
 void View::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
     requestedDesign_ = Size(width, height);
     hasDesign_ = true;
     recompute();
+    if (resizeListener_) resizeListener_();
 }
 
 void View::recompute() {

@@ -310,3 +310,25 @@ TEST(ViewDesignSize, ResizingTheFrameKeepsThePolicy) {
     EXPECT_TRUE(std::isfinite(view.getScale()));
     EXPECT_TRUE(std::isfinite(view.frameToDesign(10, 10).x));
 }
+
+// Other threads read the win size the director published: nothing before a view has its design
+// resolution, then every change of the frame or the design, and nothing once the director goes.
+TEST(DirectorWinSize, PublishedOnEveryChangeAndClearedWithTheDirector) {
+    Director::destroyInstance();
+    EXPECT_EQ(Director::getPublishedWinSize(), Size());
+    Director* director = Director::getInstance();
+    auto* view = new engine::View("test", Size(1080, 2340));
+    director->setOpenGLView(view);
+    EXPECT_EQ(Director::getPublishedWinSize(), Size()) << "frame pixels are no win size";
+    view->setDesignResolutionSize(320, 480, engine::ResolutionPolicy::FixedWidth);
+    EXPECT_EQ(Director::getPublishedWinSize(), Size(320, 694));
+    view->setFrameSize(Size(2340, 1080));
+    EXPECT_EQ(Director::getPublishedWinSize(), Size(320, 148));
+    auto* other = new engine::View("other", Size(640, 960));
+    director->setOpenGLView(other);
+    EXPECT_EQ(Director::getPublishedWinSize(), Size());
+    other->setDesignResolutionSize(320, 480, engine::ResolutionPolicy::FixedWidth);
+    EXPECT_EQ(Director::getPublishedWinSize(), Size(320, 480));
+    Director::destroyInstance();
+    EXPECT_EQ(Director::getPublishedWinSize(), Size());
+}
