@@ -174,10 +174,10 @@ void GameObject::updateMoveOnce() {
     engine::Node* section = layer ? layer->getParent() : nullptr;
     if (!section) return;
     const engine::Vec2 corner = section->convertToWorldSpace(getBoundingBox().origin);
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Size visible = director->getVisibleSize();
-    const float rightEdge = director->getVisibleOrigin().x + visible.width;
-    if (corner.x <= rightEdge + 0.2f * visible.width) {
+    // The stage layer is as large as the course window it runs against, whatever the screen.
+    const engine::Node* stage = section->getParent();
+    const float width = stage ? stage->getContentSize().width : engine::Director::getInstance()->getVisibleSize().width;
+    if (corner.x <= width + 0.2f * width) {
         flagSound = true;
         SoundManager::getInstance()->playSound(APPROACH_SOUND);
     }

@@ -9,6 +9,7 @@ list(APPEND GAME_SOURCES
   ui/MeterSprite.cpp
   ui/CommonFunctionDate.cpp
   ui/CommonFunctionSound.cpp
+  ui/CourseView.cpp
   actors/GameObject.cpp
   actors/GameEnemy.cpp
   actors/GamePlayer.cpp

@@ -6,6 +6,7 @@
 #include "play/GameScene.h"
 #include "play/InputLayer.h"
 #include "stage/GameMapLayer.h"
+#include "ui/CourseView.h"
 
 GameLayer* GameLayer::create() {
     auto* layer = new GameLayer();
@@ -38,6 +39,13 @@ bool GameLayer::init() {
             stage->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
             stage->setPosition(0.0f, 0.0f);
             addChild(stage, TAG_STAGE, TAG_STAGE);
+            // Where the course window is narrower than the screen, bars cover its sides.
+            for (const engine::Rect& bar : CourseView::barsFor(stage->getCourseWindow())) {
+                engine::LayerColor* cover = engine::LayerColor::create(BAR_COLOR, bar.size.width, bar.size.height);
+                if (!cover) continue;
+                cover->setPosition(bar.origin);
+                addChild(cover, TAG_STAGE);
+            }
         }
     }
     return true;

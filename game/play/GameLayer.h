@@ -18,6 +18,7 @@ public:
     static constexpr int TAG_STAGE = 1;
     static constexpr int TAG_INPUT = 2;
     static constexpr engine::Color4B SKY_COLOR{118, 181, 252, 255};
+    static constexpr engine::Color4B BAR_COLOR{16, 24, 48, 255};
 
     // A new play layer, or null when the engine's layer cannot be initialised.
     static GameLayer* create();

@@ -217,7 +217,9 @@ void GameScene::showPlayHelp(int number) {
     const engine::Size visible = director->getVisibleSize();
     float drop = HELP_DROP;
     if (const GameLayer* play = getGameLayer()) {
-        if (const GameMapLayer* stage = play->getGameMapLayer()) drop = HELP_DROP * stage->getScale();
+        // The scale the course is drawn at: the stage's own times its view's.
+        if (const GameMapLayer* stage = play->getGameMapLayer())
+            drop = HELP_DROP * stage->getScale() * stage->getViewTransform().a;
     }
     help->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height - drop);
     help->setAnchorPoint(engine::Vec2(0.5f, 0.0f));

@@ -6,9 +6,13 @@
 
 #include "actors/GamePlayer.h"
 #include "play/GameEvents.h"
+#include "ui/CourseView.h"
 
-GameMapLayer* GameMapLayer::create(int stage) {
+GameMapLayer* GameMapLayer::create(int stage) { return create(stage, CourseView::referenceWindow()); }
+
+GameMapLayer* GameMapLayer::create(int stage, const engine::Size& courseWindow) {
     GameMapLayer* layer = new GameMapLayer();
+    layer->courseWindow = courseWindow;
     if (layer->init(stage)) {
         layer->autorelease();
         return layer;
@@ -27,16 +31,19 @@ bool GameMapLayer::init(int stage) {
     if (!engine::Layer::init()) return false;
     stageNumber = stage;
     engine::Director* director = engine::Director::getInstance();
-    const engine::Size visible = director->getVisibleSize();
+    // The course window stands in for the visible area everywhere below, the layer's size (the
+    // centre of the start point's conversion) included.
+    if (courseWindow.width <= 0.0f || courseWindow.height <= 0.0f) courseWindow = CourseView::referenceWindow();
+    setContentSize(courseWindow);
     const float contentScale = director->getContentScaleFactor();
 
     for (int section = 1; section <= TILEDMAP_COUNT; ++section) {
         engine::TMXTiledMap* map = createTiledMap(getStageNumber(), section);
         if (!map) continue;
         if (tiledMaps.empty()) {
-            // 24 tile rows of the first section fill the visible height.
+            // 24 tile rows of the first section fill the window's height.
             const float tileHeight = map->getTileSize().height / contentScale;
-            if (tileHeight > 0.0f) setScale(visible.height / (tileHeight * TILEDMAP_VISIBLE_HEIGHT));
+            if (tileHeight > 0.0f) setScale(courseWindow.height / (tileHeight * TILEDMAP_VISIBLE_HEIGHT));
         }
         tiledMaps.emplace_back(map);
     }
@@ -84,6 +91,16 @@ void GameMapLayer::onExit() { engine::Layer::onExit(); }
 void GameMapLayer::onExitTransitionDidStart() {
     engine::Layer::onExitTransitionDidStart();
     unscheduleAllCallbacks();
+}
+
+engine::AffineTransform GameMapLayer::getViewTransform() const { return CourseView::transformFor(courseWindow); }
+
+void GameMapLayer::visit(engine::Renderer& renderer, const engine::AffineTransform& parentToWorld) {
+    const engine::AffineTransform view = getViewTransform();
+    const engine::AffineTransform identity = engine::AffineTransform::identity();
+    const bool same = view.a == identity.a && view.b == identity.b && view.c == identity.c && view.d == identity.d &&
+                      view.tx == identity.tx && view.ty == identity.ty;
+    engine::Layer::visit(renderer, same ? parentToWorld : parentToWorld * view);
 }
 
 float GameMapLayer::firstTileHeight() const {

@@ -16,7 +16,10 @@
 //   GameMapLayerCollision.cpp  the collision pass, pick-ups and their smoke, the landing test
 //
 // Coordinates: stage-layer space is the space of this layer's children; section space that of a
-// section's children. Sections are never scaled, so both use the same units.
+// section's children. Sections are never scaled, so both use the same units. "World" in the
+// stage's code is course space, the space of this layer's parent: the stage measures its view
+// there, against its course window, whatever the screen (see ui/CourseView.h); the window is
+// mapped onto the screen only when the layer is drawn.
 #pragma once
 
 #include <engine/Layer.h>
@@ -67,8 +70,10 @@ public:
         DoubleJumpItem = 10,
     };
 
-    // A new stage for that stage number, or null when the layer cannot be initialised.
+    // A new stage for that stage number, or null when the layer cannot be initialised. It runs
+    // against the reference course window, or against `courseWindow` (design points).
     static GameMapLayer* create(int stage);
+    static GameMapLayer* create(int stage, const engine::Size& courseWindow);
     ~GameMapLayer() override;
 
     using engine::Layer::init;
@@ -89,12 +94,18 @@ public:
     virtual float getScrollSpeed() const { return scrollSpeed; }
     virtual engine::Vec2 getStartPos() const { return startPos; }
     virtual engine::Vec2 getGoalPos() const { return goalPos; }
+    // The course window the stage runs against (also the layer's content size), and the
+    // transform that shows it on the screen.
+    const engine::Size& getCourseWindow() const { return courseWindow; }
+    engine::AffineTransform getViewTransform() const;
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
     void onExit() override;
     // Stops every callback of the layer, the per-frame step included.
     void onExitTransitionDidStart() override;
+    // Draws the layer through the view transform.
+    void visit(engine::Renderer& renderer, const engine::AffineTransform& parentToWorld) override;
 
     // --- map loading (GameMapLayerLoading.cpp) -------------------------------------------------
     // Loads "map<stage>_<section>.tmx" and fills it with its objects; null when it cannot be loaded.
@@ -177,12 +188,13 @@ private:
     // The section's first child of that name that is not a tile layer, or null.
     static engine::Node* sectionObjectNamed(const engine::Node* section, const std::string& name);
     // Attaches the next section behind `pre` when it is about to come into view, or retires `pre`
-    // once it has left the view (W: the visible width in world units).
+    // once it has left the view (W: the course window's width).
     void chainSections(engine::TMXTiledMap* pre, float W);
     // Removes what lies far left of the view from the sections on the layer.
     void pruneSections(float W);
     float enemyPruningFactor() const;
 
+    engine::Size courseWindow;
     int stageNumber = 1;
     int stageOld = -1;
     int stagePre = -1;

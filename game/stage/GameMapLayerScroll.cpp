@@ -129,11 +129,10 @@ void GameMapLayer::updateForStageScroll(float dt) {
     const float step = std::clamp(dt, GamePlayer::MIN_STEP, GamePlayer::MAX_STEP);
     GamePlayer* player = getPlayer();
     const float s = getScale();
-    Director* director = Director::getInstance();
-    const Size visible = director->getVisibleSize();
-    // The view in stage-layer space, taken before anything moves this frame.
-    const Rect view(convertToNodeSpace(director->getVisibleOrigin()), Size(visible.width / s, visible.height / s));
-    const float W = visible.width;
+    // The view (the course window) in stage-layer space, taken before anything moves this frame.
+    const Size& window = getCourseWindow();
+    const Rect view(convertToNodeSpace(Vec2()), Size(window.width / s, window.height / s));
+    const float W = window.width;
 
     float delta = -(step * getScrollSpeed());
     if (getFlagGoal()) delta *= player ? player->getRunSpeed() : 1.0f;

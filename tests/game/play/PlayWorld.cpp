@@ -35,7 +35,9 @@ testsupport::StageMap groundSection() {
 }
 
 void writeStage(const std::string& folder, int stage, testsupport::StageMap first) {
-    first.trigger("Player", 56, 152, 16, 16);
+    // The stage runs against the reference window of 320 x 568 (scale 568 / 384 = s) on every
+    // screen: p = (78.875, 199) becomes s · (p.x, p.y − 80) + (1 − s) · (160, 284) ≈ (40, 40).
+    first.trigger("Player", 70.875f, 191, 16, 16);
     testsupport::StageMap second = groundSection();
     second.trigger("Goal", 400, 96, 16, 16);
     const std::string prefix = "map" + std::to_string(stage) + "_";

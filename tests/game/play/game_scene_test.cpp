@@ -311,8 +311,11 @@ TEST_F(GameSceneTest, HelpPicturesHangBelowTheTopAndANewOneReplacesTheOldAtOnce)
     auto helpShown = [this]() { return dynamic_cast<engine::Sprite*>(scene->getChildByTag(GameScene::TAG_HELP)); };
     ASSERT_NE(helpShown(), nullptr);
     EXPECT_EQ(helpShown()->getSpriteFrame(), frameNamed("main_help_1.png"));
-    const float stageScale = scene->getGameLayer()->getGameMapLayer()->getScale();
-    EXPECT_EQ(helpShown()->getPosition(), Vec2(160, 480 - 150 * stageScale));
+    // 150 below the top at the scale the course is drawn at (the stage's times its view's).
+    const GameMapLayer* stage = scene->getGameLayer()->getGameMapLayer();
+    const float drawnScale = stage->getScale() * stage->getViewTransform().a;
+    EXPECT_FLOAT_EQ(drawnScale, 480.0f / 384.0f);
+    EXPECT_EQ(helpShown()->getPosition(), Vec2(160, 480 - 150 * stage->getScale() * stage->getViewTransform().a));
     EXPECT_EQ(helpShown()->getAnchorPoint(), Vec2(0.5f, 0.0f));
 
     GameEvents::dispatchInt(GameEvents::HELP_KICK, 2);

@@ -75,7 +75,8 @@ void StageWorld::writeSection(int stage, int section, const testsupport::StageMa
 }
 
 GameMapLayer* StageWorld::createStage(int stage) {
-    stage_ = GameMapLayer::create(stage);
+    // The stage runs against the test's visible area, so the figures below hold on it.
+    stage_ = GameMapLayer::create(stage, engine::Director::getInstance()->getVisibleSize());
     if (!stage_) return nullptr;
     stage_->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
     stage_->setPosition(0.0f, 0.0f);
