@@ -51,6 +51,8 @@ const char* ProgramOptions::usage() {
            "                    X and Y in design points, y up; '#' starts a comment\n"
            "  --host-log FILE   every call into the host, one JSON object a line\n"
            "  --trace FILE      custom events, scenes and each frame of a run, one JSON object a line\n"
+           "  --draw MODE       headless drawing: offscreen (default; pixels, screenshots) or null\n"
+           "                    (every frame walked and batched, no pixels filled, no screenshots)\n"
            "  --help            this text\n"
            "exit status: 0 normal end, 1 start-up failure, 2 bad argument, script or asset root,\n"
            "             3 the trace or the host log could not be written\n";
@@ -101,6 +103,12 @@ bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& ou
         {"--script", "a file", text(options.scriptPath)},
         {"--host-log", "a file", text(options.hostLogPath)},
         {"--trace", "a file", text(options.tracePath)},
+        {"--draw", "offscreen or null",
+         [&](const std::string& v) {
+             if (v != "offscreen" && v != "null") return false;
+             options.nullDrawing = v == "null";
+             return true;
+         }},
     };
 
     for (int i = 1; i < argc; ++i) {

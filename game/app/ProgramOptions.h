@@ -22,6 +22,7 @@ struct ProgramOptions {
     std::string scriptPath;   // --script FILE
     std::string hostLogPath;  // --host-log FILE
     std::string tracePath;    // --trace FILE
+    bool nullDrawing = false;  // --draw null: headless frames are drawn into nothing
 
     // Reads argv[1..argc-1]; each option takes its value as the next word or after "=". A later
     // option overrides an earlier one. False with a one-line reason for an unknown option, a

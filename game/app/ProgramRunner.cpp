@@ -233,7 +233,7 @@ int runHeadless(const ProgramOptions& options, GameApplication& app, FrameDriver
     engine::HeadlessOptions headless;
     headless.frameSize =
         options.frameSize.width > 0 ? options.frameSize : engine::Size(HEADLESS_FRAME_WIDTH, HEADLESS_FRAME_HEIGHT);
-    headless.drawing = engine::HeadlessDrawing::Offscreen;
+    headless.drawing = options.nullDrawing ? engine::HeadlessDrawing::Null : engine::HeadlessDrawing::Offscreen;
     headless.audio = true;
     engine::HeadlessPlatform platform(app, headless);
     HeadlessTarget target(platform);

@@ -33,3 +33,12 @@ foreach(stage 1 2 3)
   set_tests_properties(playtest.stage${stage} playtest.trace_digest.stage${stage}
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endforeach()
+
+# ...and clears it at every portrait shape from 3:4 to 9:21 with the same trace as on the
+# reference screen.
+foreach(stage 1 2 3)
+  add_test(NAME playtest.shapes.stage${stage}
+    COMMAND ${VORNACK_MAPS_PYTHON} ${VORNACK_PLAYTEST_DIR}/shapes.py --vornack $<TARGET_FILE:vornack>
+            --stage ${stage} --script ${VORNACK_PLAYTEST_DIR}/stage${stage}.script)
+  set_tests_properties(playtest.shapes.stage${stage} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endforeach()

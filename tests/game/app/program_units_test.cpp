@@ -182,7 +182,8 @@ TEST(ScriptParserTest, LongLinesAndTooManyEventsAreRefusedWithTheirLine) {
 TEST(ProgramOptionsTest, ReadsEveryOption) {
     const char* argv[] = {"vornack",  "--headless", "--frames",   "120",     "--frame=720x1280", "--assets",
                           "fixtures", "--data",     "store",      "--seed",  "4294967295",       "--stage=3",
-                          "--script", "s.txt",      "--host-log", "h.jsonl", "--trace",          "t.jsonl"};
+                          "--script", "s.txt",      "--host-log", "h.jsonl", "--trace",          "t.jsonl",
+                          "--draw",   "null"};
     ProgramOptions options;
     std::string error;
     ASSERT_TRUE(ProgramOptions::parse(static_cast<int>(std::size(argv)), argv, options, error)) << error;
@@ -198,6 +199,7 @@ TEST(ProgramOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.scriptPath, "s.txt");
     EXPECT_EQ(options.hostLogPath, "h.jsonl");
     EXPECT_EQ(options.tracePath, "t.jsonl");
+    EXPECT_TRUE(options.nullDrawing);
 
     const char* none[] = {"vornack"};
     ProgramOptions defaults;
@@ -206,6 +208,7 @@ TEST(ProgramOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(defaults.stage, 0);
     EXPECT_FALSE(defaults.hasSeed);
     EXPECT_EQ(defaults.frameSize, engine::Size(0, 0));
+    EXPECT_FALSE(defaults.nullDrawing);
 }
 
 TEST(ProgramOptionsTest, RejectsBadArgumentsWithAReason) {
@@ -225,6 +228,7 @@ TEST(ProgramOptionsTest, RejectsBadArgumentsWithAReason) {
         {{"--stage", "0"}, "--stage needs a stage number from 1 to 3"},
         {{"--stage", "4"}, "--stage needs"},
         {{"--script="}, "--script needs a file"},
+        {{"--draw", "gl"}, "--draw needs offscreen or null, not \"gl\""},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"vornack"};
