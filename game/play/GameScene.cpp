@@ -7,6 +7,8 @@
 #include <engine/Menu.h>
 #include <engine/Sprite.h>
 
+#include <algorithm>
+
 #include "app/FontFiles.h"
 #include "app/platform_bridge.h"
 #include "play/GameEvents.h"
@@ -18,6 +20,7 @@
 #include "ui/GameViewHelper.h"
 #include "ui/MenuItemSpriteFrame.h"
 #include "ui/MeterSprite.h"
+#include "ui/VisibleRect.h"
 
 namespace {
 
@@ -101,9 +104,13 @@ void GameScene::addScoreDisplay() {
                                                             engine::TextHAlignment::Left,
                                                             engine::TextVAlignment::Top)) {
         label->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-        label->setPosition(meterBox.getMidX(), meterBox.getMinY() + SCORE_LABEL_GAP);
         label->setTextColor(engine::Color4B::WHITE);
         label->enableOutline(engine::Color4B::BLACK, 1);
+        // Above the meter's bottom, but never past the top of the screen: with the small top
+        // margin the text would stick out of it.
+        const float top = VisibleRect::getVisibleRect().getMinY() + GameViewHelper::getShownVisibleSize().height;
+        const float height = label->getContentSize().height;
+        label->setPosition(meterBox.getMidX(), std::min(meterBox.getMinY() + SCORE_LABEL_GAP, top - height));
         addChild(label, TAG_SCORE_LABEL, TAG_SCORE_LABEL);
     }
 

@@ -57,6 +57,14 @@ engine::Sprite* backgroundScaled(const char* frame, const Vec2& bgScale) {
     return sprite;
 }
 
+// The scale of the two titles. The background scale rate stretches a picture by the screen's
+// own proportions (1.18 times as tall as wide on the reference screen, 1.45 on a 19.5:9 one);
+// the titles keep the proportions they have on the reference screen, at the backgrounds' width.
+Vec2 titleScale(const Vec2& bgScale) {
+    const Vec2 reference = GameViewHelper::getReferenceBGScaleRate();
+    return Vec2(bgScale.x, bgScale.x * (reference.y / reference.x));
+}
+
 MenuItemSpriteFrame* makeButton(const char* frame, const engine::MenuCallback& callback) {
     MenuItemSpriteFrame* item = MenuItemSpriteFrame::create(frame, frame, callback);
     if (item) item->setSelectedColor(SELECTED_GREY);
@@ -123,7 +131,7 @@ void ClearLayer::initPortraitLayout() {
             addChild(back, TAG_BACKGROUND, TAG_BACKGROUND);
             backHeight = back->getBoundingBox().size.height;  // the last one, "ending_back_1_3.png"
         }
-        if (engine::Sprite* clear = backgroundScaled("ending_gameclear.png", bgScale)) {
+        if (engine::Sprite* clear = backgroundScaled("ending_gameclear.png", titleScale(bgScale))) {
             clear->setPosition(c.x, backHeight * 670.0f / 1136.0f);
             addChild(clear, TAG_BACKGROUND, TAG_BACKGROUND);
         }
@@ -141,7 +149,7 @@ void ClearLayer::initPortraitLayout() {
             backHeight = back->getBoundingBox().size.height;
         }
         if (hasFrame("ending_gameover.png")) {
-            engine::Sprite* over = backgroundScaled("ending_gameover.png", bgScale);
+            engine::Sprite* over = backgroundScaled("ending_gameover.png", titleScale(bgScale));
             over->setAnchorPoint(Vec2(0.5f, 0.0f));
             over->setPosition(c.x, backHeight * 680.0f / 1136.0f);
             addChild(over, TAG_BACKGROUND, TAG_BACKGROUND);

@@ -36,6 +36,9 @@ constexpr float ICON_SPACING = 10.0f;
 constexpr float ICON_MARGIN_LEFT = 10.0f;
 constexpr float ICON_MARGIN_TOP = 60.0f;
 constexpr float BEST_LABEL_SIZE = 17.0f;
+
+// The logo's height on the screen: 875 / 1136 of the screen's.
+float logoHeightFor(float screenHeight) { return screenHeight * 875.0f / 1136.0f; }
 constexpr const char* MORE_APPS_PAGE = "tamsel_appinfo";
 constexpr const char* NEW_MARK_FRAME = "title_new.png";
 
@@ -118,7 +121,7 @@ void TitleLayer::initPortraitLayout() {
         addChild(back3, TAG_BACK_3, TAG_BACK_3);
     }
     if (engine::Sprite* title = engine::Sprite::createWithSpriteFrameName("title_title.png")) {
-        title->setPosition(W * 0.5f, H * 875.0f / 1136.0f);
+        title->setPosition(W * 0.5f, logoHeightFor(H));
         addChild(title, TAG_TITLE, TAG_TITLE);
         const float scale = title->getScale();
         title->runAction(engine::RepeatForever::create(engine::Sequence::create(
@@ -167,6 +170,7 @@ void TitleLayer::initPortraitLayout() {
                               H - toggleHeight / 2.0f - ICON_MARGIN_TOP);
         addChild(iconMenu, TAG_ICON_MENU, TAG_ICON_MENU);
         bestLabelPosition = Vec2(W - 10.0f, iconMenu->getPositionY() + 10.0f);
+        keepLogoBelowIcons(H - toggleHeight - ICON_MARGIN_TOP, toggleHeight);
     }
 
     char text[32];
@@ -178,6 +182,19 @@ void TitleLayer::initPortraitLayout() {
         best->setPosition(bestLabelPosition);
         addChild(best, TAG_BEST_LABEL, TAG_BEST_LABEL);
     }
+}
+
+void TitleLayer::keepLogoBelowIcons(float iconRowBottom, float iconHeight) {
+    // The logo hangs at a share of the height, the icon row at a fixed distance from the top, so
+    // below the reference height the row would cover the logo. It keeps at least the distance
+    // below the row that it has on the reference screen.
+    engine::Node* logo = getChildByTag(TAG_TITLE);
+    if (!logo) return;
+    const float referenceHeight = GameViewHelper::getReferenceVisibleSize().height;
+    const float referenceDistance =
+        (referenceHeight - iconHeight - ICON_MARGIN_TOP) - logoHeightFor(referenceHeight);
+    const float lowest = iconRowBottom - referenceDistance;
+    if (lowest < logo->getPositionY()) logo->setPositionY(lowest);
 }
 
 void TitleLayer::onEnter() {

@@ -81,6 +81,9 @@ protected:
     TitleLayer();
 
 private:
+    // Moves the logo down where the icon row, whose bottom is given, would come too close to it.
+    void keepLogoBelowIcons(float iconRowBottom, float iconHeight);
+
     bool isPortrait = false;
     engine::Size winSize;
     engine::Vec2 halfWinSize;

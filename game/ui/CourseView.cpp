@@ -4,11 +4,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "ui/GameViewHelper.h"
 
-constexpr float DESIGN_WIDTH = 320.0f;
-constexpr float REFERENCE_FRAME_WIDTH = 640.0f;
-constexpr float REFERENCE_FRAME_HEIGHT = 1136.0f;
+namespace {
 
 struct Placement {
     float scale = 1.0f;
@@ -31,9 +29,7 @@ Placement placementFor(const engine::Size& window) {
 
 }  // namespace
 
-engine::Size CourseView::referenceWindow() {
-    return engine::Size(DESIGN_WIDTH, DESIGN_WIDTH * REFERENCE_FRAME_HEIGHT / REFERENCE_FRAME_WIDTH);
-}
+engine::Size CourseView::referenceWindow() { return GameViewHelper::getReferenceVisibleSize(); }
 
 engine::AffineTransform CourseView::transformFor(const engine::Size& window) {
     const Placement placement = placementFor(window);

@@ -16,7 +16,7 @@
 
 class CourseView {
 public:
-    // The reference screen's visible area in design points: 320 × (320 × 1136 ÷ 640).
+    // The reference screen's visible area in design points: 320 × 568.
     static engine::Size referenceWindow();
 
     // Maps a course window of that size (its space is the stage layer's parent's space) onto the

@@ -4,6 +4,8 @@
 #include <engine/Label.h>
 #include <engine/View.h>
 
+#include <algorithm>
+
 namespace {
 
 // (0, 0) means "not worked out yet".
@@ -41,6 +43,24 @@ float GameViewHelper::getPortraitDeviceScale() {
     const engine::Size frame = view->getFrameSize();
     // fh / (fw × 1136 / 640), ordered so the reference frame gives exactly 1.
     return (frame.height * REFERENCE_WIDTH) / (frame.width * REFERENCE_HEIGHT);
+}
+
+engine::Size GameViewHelper::getReferenceVisibleSize() {
+    constexpr float DESIGN_WIDTH = 320.0f;
+    return engine::Size(DESIGN_WIDTH, DESIGN_WIDTH * REFERENCE_HEIGHT / REFERENCE_WIDTH);
+}
+
+engine::Vec2 GameViewHelper::getReferenceBGScaleRate() {
+    const engine::Size reference = getReferenceVisibleSize();
+    return engine::Vec2(reference.width / 320.0f, reference.height / 480.0f);
+}
+
+engine::Size GameViewHelper::getShownVisibleSize() {
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const engine::View* view = engine::Director::getInstance()->getOpenGLView();
+    if (!usableFrame(view)) return visible;
+    const engine::Size frame = view->getFrameSize();
+    return engine::Size(visible.width, std::min(visible.height, frame.height * visible.width / frame.width));
 }
 
 engine::Vec2 GameViewHelper::getNativeScreenScale() {

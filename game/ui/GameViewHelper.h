@@ -20,6 +20,13 @@ public:
     static bool isOrientationPortrait();
     // The frame's height-to-width ratio divided by 1136:640; 1.0 without a usable frame.
     static float getPortraitDeviceScale();
+    // The visible size of the 640 × 1136 reference frame in portrait: 320 × 568 points.
+    static engine::Size getReferenceVisibleSize();
+    // What getBGScaleRate gives on the reference frame in portrait: (1, 568 ÷ 480).
+    static engine::Vec2 getReferenceBGScaleRate();
+    // The part of the visible size the frame shows: the visible height is rounded up to a whole
+    // point, so the frame may show a fraction of a point less. The visible size without a frame.
+    static engine::Size getShownVisibleSize();
     // The visible size divided by the frame size; (0, 0), not kept, without a usable frame.
     static engine::Vec2 getNativeScreenScale();
     // Design points kept free for an advertising banner.

@@ -5,6 +5,7 @@ vornack_add_test(app_tests
   ${CMAKE_CURRENT_LIST_DIR}/app/application_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/title_help_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/select_result_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app/screen_layout_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/program_units_test.cpp
 )
 

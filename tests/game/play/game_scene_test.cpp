@@ -141,8 +141,10 @@ TEST(GameSceneDisplay, PlacedFromTheTopRightWithAMarginForTallScreens) {
     struct Case {
         engine::Size frame;
         float margin;
+        bool labelAtTop;  // 5 above the meter's bottom would put the percentage past the top edge
     };
-    for (const Case& c : {Case{{640, 960}, 5.0f}, Case{{640, 1136}, 5.0f}, Case{{1080, 2340}, 30.0f}}) {
+    for (const Case& c :
+         {Case{{640, 960}, 5.0f, true}, Case{{640, 1136}, 5.0f, true}, Case{{1080, 2340}, 30.0f, false}}) {
         SCOPED_TRACE(testing::Message() << c.frame.width << " x " << c.frame.height);
         PlayWorld world(c.frame);
         GameScene* scene = world.runGameScene();
@@ -156,7 +158,10 @@ TEST(GameSceneDisplay, PlacedFromTheTopRightWithAMarginForTallScreens) {
         EXPECT_FLOAT_EQ(meter.getMaxY(), frame.getMaxY());
         engine::Label* label = scene->getScoreLabel();
         EXPECT_EQ(label->getAnchorPoint(), Vec2(0.5f, 0.0f));
-        EXPECT_EQ(label->getPosition(), Vec2(meter.getMidX(), meter.getMinY() + 5.0f));
+        const float labelHeight = label->getContentSize().height;
+        EXPECT_EQ(label->getPosition(),
+                  Vec2(meter.getMidX(), c.labelAtTop ? win.height - labelHeight : meter.getMinY() + 5.0f));
+        EXPECT_LE(label->getBoundingBox().getMaxY(), win.height);
         EXPECT_EQ(scene->getPauseMenu()->getPosition(), Vec2(30.0f, frame.getMidY()));
     }
 }
