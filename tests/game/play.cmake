@@ -9,4 +9,5 @@ vornack_add_test(play_tests
   ${CMAKE_CURRENT_LIST_DIR}/play/pause_layer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/play/menu_item_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/play/screen_metrics_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/play/course_view_test.cpp
 )

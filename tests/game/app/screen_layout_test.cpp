@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(PortraitShapes, ScreenLayout,
                          ::testing::Values(Size(320, 480), Size(768, 1024), Size(1536, 2048), Size(640, 1136),
                                            Size(1080, 1920), Size(1080, 2160), Size(1080, 2340), Size(720, 1600),
                                            Size(1440, 3200)),
-                         [](const ::testing::TestParamInfo<Size>& info) {
-                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.height));
+                         [](const ::testing::TestParamInfo<Size>& shape) {
+                             return std::to_string(static_cast<int>(shape.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(shape.param.height));
                          });
