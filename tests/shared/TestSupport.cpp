@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,14 +27,14 @@ std::string makeTempDir(const std::string& tag) {
 
 CommaDecimalLocale::CommaDecimalLocale() {
     // Debian ships the locale sources, not the compiled locales: compile one once per process.
-    static const std::string folder = [] {
-        const std::string dir = makeTempDir("locale");
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == -1) return std::string();
-        return dir;
+    // The folder goes when the process ends.
+    static const TempDir folder("locale");
+    static const bool compiled = [] {
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + folder.path() + "/de_DE.UTF-8' >/dev/null 2>&1";
+        return std::system(command.c_str()) != -1;
     }();
-    if (folder.empty()) return;
-    setenv("LOCPATH", folder.c_str(), 1);
+    if (!compiled) return;
+    setenv("LOCPATH", folder.path().c_str(), 1);
     active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr && std::strcmp(std::localeconv()->decimal_point, ",") == 0;
 }
 
@@ -40,6 +43,11 @@ CommaDecimalLocale::~CommaDecimalLocale() { std::setlocale(LC_ALL, "C"); }
 TempDir::TempDir(const std::string& tag) : path_(makeTempDir(tag)) {}
 
 TempDir::~TempDir() {
+    // A failed test keeps its files (the messages name them) for a look afterwards.
+    if (::testing::Test::HasFailure()) {
+        std::fprintf(stderr, "kept %s of the failed test\n", path_.c_str());
+        return;
+    }
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }

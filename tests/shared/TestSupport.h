@@ -13,7 +13,8 @@ std::string assetPath(const std::string& relative);
 std::string makeTempDir(const std::string& tag);
 
 // A fresh temporary folder (as makeTempDir) that is removed with everything in it when the
-// object goes, so that no test leaves folders behind.
+// object goes, so that no test leaves folders behind; kept (and named on standard error) when
+// the running test has failed.
 class TempDir {
 public:
     explicit TempDir(const std::string& tag);

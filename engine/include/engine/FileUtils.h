@@ -26,9 +26,10 @@ public:
     void setSearchPaths(const std::vector<std::string>& folders);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
 
-    // Full path of the first match, or "" (with an error line unless quiet; the line's text in
-    // *reason when given) when missing or refused. A match that is not a regular file, or whose
-    // real path lies outside the roots, is refused.
+    // Full path of the first match, or "" when missing or refused. A match that is not a regular
+    // file, or whose real path lies outside the roots, is refused. One error line says why, except
+    // for a name simply missing when `quiet`; when `reason` is given it gets the text instead and
+    // nothing is logged (the caller reports it).
     std::string fullPathForFilename(const std::string& name, bool quiet = false, std::string* reason = nullptr) const;
     bool isFileExist(const std::string& name) const;
     // A path relative to the file at `baseFullPath` (as maps name their tilesets and images),

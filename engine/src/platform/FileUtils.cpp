@@ -124,12 +124,18 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
 bool FileUtils::isSafeRelativeName(const std::string& name) { return refusalReason(name) == nullptr; }
 
 std::string FileUtils::fullPathForFilename(const std::string& name, bool quiet, std::string* reason) const {
-    auto refuse = [&](const std::string& why) {
-        if (reason) *reason = why;
-        if (!quiet) ENGINE_LOG_ERROR("FILE", "%s: %s", name.c_str(), why.c_str());
+    // A file planted under the name (a FIFO, a link out of the roots) is reported even when the
+    // caller asked for quiet, which is about names that are simply missing; a caller taking the
+    // reason reports it itself.
+    auto refuse = [&](const std::string& why, bool planted) {
+        if (reason) {
+            *reason = why;
+        } else if (!quiet || planted) {
+            ENGINE_LOG_ERROR("FILE", "%s: %s", name.c_str(), why.c_str());
+        }
         return std::string();
     };
-    if (const char* refusal = refusalReason(name)) return refuse(refusal);
+    if (const char* refusal = refusalReason(name)) return refuse(refusal, false);
     // A name found before is still that file while it is one (not replaced by a link, a folder
     // or a FIFO); anything else is searched afresh.
     auto known = foundPaths_.find(name);
@@ -150,14 +156,15 @@ std::string FileUtils::fullPathForFilename(const std::string& name, bool quiet, 
             if (::stat(candidate.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
             // A FIFO, device or socket under an asset name is planted, not missing: opening it
             // could block, so the name is refused rather than searched further.
-            if (!S_ISREG(info.st_mode)) return refuse("refused: " + candidate + " is not a regular file");
+            if (!S_ISREG(info.st_mode)) return refuse("refused: " + candidate + " is not a regular file", true);
             if (!isInsideAssetRoots(candidate))
-                return refuse("refused: " + candidate + " is a symbolic link leading outside the asset roots");
+                return refuse("refused: " + candidate + " is a symbolic link leading outside the asset roots", true);
             return foundPaths_[name] = candidate;
         }
     }
     return refuse("not found under " + std::to_string(roots_.size()) + " asset root(s) and " +
-                  std::to_string(searchPaths_.size()) + " search folder(s)");
+                      std::to_string(searchPaths_.size()) + " search folder(s)",
+                  false);
 }
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name, true).empty(); }

@@ -4,9 +4,11 @@
 #include <engine/ImageDecoder.h>
 
 #include "ImageCompare.h"
+#include "BoundedRun.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sys/wait.h>
 
@@ -90,6 +92,27 @@ TEST_F(AssetCheckTest, EachBadFileGetsOneLineAndStatusOne) {
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(r.err[i].rfind(std::string(expected[i].file) + ": ", 0), 0u) << r.err[i];
         EXPECT_TRUE(contains(r.err[i], expected[i].reason)) << r.err[i];
+    }
+}
+
+// FIFOs given as each kind of file are refused at once (opening one for reading would wait for
+// a writer for ever): one line each, status 1, well within the time limit.
+TEST_F(AssetCheckTest, FifosOfEveryKindAreRefusedWithoutBlocking) {
+    const std::vector<std::string> names = {"pipe.plist", "pipe.png", "pipe.pvr.ccz", "pipe.ttf", "pipe.mp3",
+                                            "pipe.tmx", "pipe.fnt"};
+    std::vector<std::string> argv = {ASSETCHECK_PATH};
+    for (const std::string& name : names) {
+        ASSERT_EQ(mkfifo((dir_ + "/" + name).c_str(), 0600), 0) << name;
+        argv.push_back(dir_ + "/" + name);
+    }
+    const testsupport::BoundedResult run = testsupport::runProgramBounded(argv, 30.0, dir_ + "/out", dir_ + "/err");
+    ASSERT_TRUE(run.exited) << run.describe();
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> errors = readLines(dir_ + "/err");
+    ASSERT_EQ(errors.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(errors[i].rfind(argv[i + 1] + ": ", 0), 0u) << errors[i];
+        EXPECT_TRUE(contains(errors[i], "not a regular file")) << errors[i];
     }
 }
 

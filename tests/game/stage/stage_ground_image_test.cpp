@@ -87,7 +87,8 @@ protected:
 };
 
 TEST_F(StageGroundImage, GroundStripHasNoSeamsAndMatchesTheReference) {
-    const std::string actualPath = testsupport::makeTempDir("ground") + "/ground_strip.png";
+    const testsupport::TempDir folder("ground");
+    const std::string actualPath = folder / "ground_strip.png";
     const float scrolls[] = {0.0f, 37.3f, 100.45f};  // points; 100.45 is the committed picture
     std::vector<uint8_t> last;
     for (float scroll : scrolls) {

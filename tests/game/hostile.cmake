@@ -1,0 +1,6 @@
+# The real program against hostile asset folders, stores and scripts: FIFOs, links out of the
+# roots, other formats named as pictures, and files at the size limits, each run killed when it
+# hangs and measured for its peak memory.
+vornack_add_test(hostile_program_tests ${CMAKE_CURRENT_LIST_DIR}/hostile/hostile_program_test.cpp)
+target_compile_definitions(hostile_program_tests PRIVATE VORNACK_PROGRAM="$<TARGET_FILE:vornack>")
+add_dependencies(hostile_program_tests vornack)
