@@ -135,7 +135,8 @@ std::vector<engine::Vec2> GameObject::createRollingPointArray() const {
     std::vector<engine::Vec2> points;
     auto addPoint = [&](int64_t angle) {
         const float theta = (static_cast<float>(angle) - startAngle) * 0.017453292f;
-        points.emplace_back(centre.x + radius * engine::dmath::cosf(theta), centre.y + radius * engine::dmath::sinf(theta));
+        points.emplace_back(centre.x + radius * engine::dmath::cosf(theta),
+                            centre.y + radius * engine::dmath::sinf(theta));
     };
     // 64-bit angles: a step near the 32-bit limits must end the loop, not overflow it.
     if (step > 0) {

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -34,31 +35,29 @@ constexpr double SQRT_HALF = 0x1.6a09e667f3bcdp-1;
 double nan() { return std::numeric_limits<double>::quiet_NaN(); }
 double infinity() { return std::numeric_limits<double>::infinity(); }
 
-// Taylor series on |r| <= pi/4: the first term left out is below 1e-19 relative.
+// c[0] + z (c[1] + z (c[2] + ...)), innermost first.
+template <size_t N>
+double polynomial(double z, const double (&c)[N]) {
+    double p = c[N - 1];
+    for (size_t i = N - 1; i-- > 0;) p = p * z + c[i];
+    return p;
+}
+
+// Taylor series on |r| <= pi/4, to r^17 and r^18: the first term left out is below 1e-19 relative.
+constexpr double SIN_TERMS[] = {-1.0 / 6.0,        1.0 / 120.0,        -1.0 / 5040.0,          1.0 / 362880.0,
+                                -1.0 / 39916800.0, 1.0 / 6227020800.0, -1.0 / 1307674368000.0, 1.0 / 355687428096000.0};
+constexpr double COS_TERMS[] = {
+    1.0 / 24.0,        -1.0 / 720.0,         1.0 / 40320.0,          -1.0 / 3628800.0,
+    1.0 / 479001600.0, -1.0 / 87178291200.0, 1.0 / 20922789888000.0, -1.0 / 6402373705728000.0};
+
 double sinKernel(double r) {
     const double z = r * r;
-    double p = 1.0 / 355687428096000.0;  // 1/17!
-    p = p * z - 1.0 / 1307674368000.0;
-    p = p * z + 1.0 / 6227020800.0;
-    p = p * z - 1.0 / 39916800.0;
-    p = p * z + 1.0 / 362880.0;
-    p = p * z - 1.0 / 5040.0;
-    p = p * z + 1.0 / 120.0;
-    p = p * z - 1.0 / 6.0;
-    return r + r * z * p;
+    return r + r * z * polynomial(z, SIN_TERMS);
 }
 
 double cosKernel(double r) {
     const double z = r * r;
-    double p = -1.0 / 6402373705728000.0;  // -1/18!
-    p = p * z + 1.0 / 20922789888000.0;
-    p = p * z - 1.0 / 87178291200.0;
-    p = p * z + 1.0 / 479001600.0;
-    p = p * z - 1.0 / 3628800.0;
-    p = p * z + 1.0 / 40320.0;
-    p = p * z - 1.0 / 720.0;
-    p = p * z + 1.0 / 24.0;
-    return 1.0 - 0.5 * z + z * z * p;
+    return 1.0 - 0.5 * z + z * z * polynomial(z, COS_TERMS);
 }
 
 // x = quadrant * pi/2 + r with |r| <= pi/4 (a hair more far out), quadrant in 0..3.
@@ -98,10 +97,14 @@ double sin(double x) {
     int quadrant = 0;
     const double r = reduce(x, quadrant);
     switch (quadrant) {
-        case 0: return sinKernel(r);
-        case 1: return cosKernel(r);
-        case 2: return -sinKernel(r);
-        default: return -cosKernel(r);
+        case 0:
+            return sinKernel(r);
+        case 1:
+            return cosKernel(r);
+        case 2:
+            return -sinKernel(r);
+        default:
+            return -cosKernel(r);
     }
 }
 
@@ -110,10 +113,14 @@ double cos(double x) {
     int quadrant = 0;
     const double r = reduce(x, quadrant);
     switch (quadrant) {
-        case 0: return cosKernel(r);
-        case 1: return -sinKernel(r);
-        case 2: return -cosKernel(r);
-        default: return sinKernel(r);
+        case 0:
+            return cosKernel(r);
+        case 1:
+            return -sinKernel(r);
+        case 2:
+            return -cosKernel(r);
+        default:
+            return sinKernel(r);
     }
 }
 

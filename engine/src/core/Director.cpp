@@ -9,11 +9,11 @@
 #include <engine/TouchInput.h>
 #include <engine/View.h>
 
-#include "core/DirectorAccess.h"
-
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+
+#include "core/DirectorAccess.h"
 
 namespace engine {
 

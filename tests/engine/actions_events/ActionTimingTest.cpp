@@ -176,7 +176,8 @@ TEST_F(ActionTiming, DelaysAndTimersFireOnTheFrameTheirSecondsGive) {
         float dt;
         int perSecond;
     };
-    const Rate rates[] = {{1.0f / 60.0f, 60}, {1.0f / 30.0f, 30}, {0.02f, 50}, {1.0f / 120.0f, 120}, {1.0f / 144.0f, 144}};
+    const Rate rates[] = {
+        {1.0f / 60.0f, 60}, {1.0f / 30.0f, 30}, {0.02f, 50}, {1.0f / 120.0f, 120}, {1.0f / 144.0f, 144}};
     const float delays[] = {0.5f, 1.0f, 2.0f, 2.5f, 10.0f};
     for (const Rate& rate : rates) {
         for (float delay : delays) {
@@ -185,7 +186,8 @@ TEST_F(ActionTiming, DelaysAndTimersFireOnTheFrameTheirSecondsGive) {
             Node* node = addNode();
             int frame = -1;  // the first step, time zero, is frame 0
             int actionFrame = -1, timerFrame = -1;
-            node->runAction(Sequence::create({DelayTime::create(delay), CallFunc::create([&] { actionFrame = frame; })}));
+            node->runAction(
+                Sequence::create({DelayTime::create(delay), CallFunc::create([&] { actionFrame = frame; })}));
             node->scheduleOnce([&](float) { timerFrame = frame; }, delay, "once");
             while (++frame <= expected + 2) this->frame(rate.dt);
             EXPECT_EQ(actionFrame, expected) << "delay action";
@@ -221,8 +223,8 @@ TEST_F(ActionTiming, SequenceMembersEndOnTheirOwnFrames) {
     int frame = -1;
     std::vector<int> calls;
     auto mark = [&] { return CallFunc::create([&] { calls.push_back(frame); }); };
-    node->runAction(Sequence::create({DelayTime::create(0.1f), mark(), MoveBy::create(0.7f, Vec2(70, 0)), mark(),
-                                      DelayTime::create(1.2f), mark()}));
+    node->runAction(Sequence::create(
+        {DelayTime::create(0.1f), mark(), MoveBy::create(0.7f, Vec2(70, 0)), mark(), DelayTime::create(1.2f), mark()}));
     while (++frame <= 130) this->frame(1.0f / 60.0f);
     EXPECT_EQ(calls, (std::vector<int>{6, 48, 120}));
     EXPECT_FLOAT_EQ(node->getPositionX(), 70.0f);

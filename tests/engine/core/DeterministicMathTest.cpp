@@ -20,7 +20,8 @@ constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
 // Within `ulps` units in the last place of the C library's result (absolute near zero).
 ::testing::AssertionResult near(double ours, double libm, double ulps) {
     if (std::isnan(libm)) {
-        return std::isnan(ours) ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << ours << " is not NaN";
+        return std::isnan(ours) ? ::testing::AssertionSuccess()
+                                : ::testing::AssertionFailure() << ours << " is not NaN";
     }
     if (std::isinf(libm) || libm == 0.0) {
         if (ours == libm && std::signbit(ours) == std::signbit(libm)) return ::testing::AssertionSuccess();
@@ -28,15 +29,32 @@ constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
     }
     const double ulp = std::max(std::fabs(libm), 0x1p-1022) * 0x1p-52;
     if (std::fabs(ours - libm) <= ulps * ulp) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::hexfloat << ours << " instead of " << libm << " ("
-                                         << std::defaultfloat << std::fabs(ours - libm) / ulp << " ulps)";
+    return ::testing::AssertionFailure() << std::hexfloat << ours << " instead of " << libm << " (" << std::defaultfloat
+                                         << std::fabs(ours - libm) / ulp << " ulps)";
 }
 
 // Angles from tiny to far out, both signs, the multiples of pi/4 and the values next to them.
 std::vector<double> angles() {
-    std::vector<double> out = {0.0, -0.0, 1e-300, 1e-9, 0.1, 0.5, 0.7853981633974483, 1.0, 1.5707963267948966,
-                               2.0, 3.141592653589793, 4.71238898038469, 6.283185307179586, 10.0, 100.0, 1e3,
-                               12345.678, 1e6, 5e6, 3141.592653589793};
+    std::vector<double> out = {0.0,
+                               -0.0,
+                               1e-300,
+                               1e-9,
+                               0.1,
+                               0.5,
+                               0.7853981633974483,
+                               1.0,
+                               1.5707963267948966,
+                               2.0,
+                               3.141592653589793,
+                               4.71238898038469,
+                               6.283185307179586,
+                               10.0,
+                               100.0,
+                               1e3,
+                               12345.678,
+                               1e6,
+                               5e6,
+                               3141.592653589793};
     for (int i = -720; i <= 720; i += 7) out.push_back(i * 0.017453292519943295);  // degrees, as the game turns
     for (int i = 1; i < 400; ++i) out.push_back(std::nextafter(i * 0.7853981633974483, INF));
     const size_t count = out.size();
@@ -60,13 +78,14 @@ TEST(DeterministicMath, SineAndCosineMatchTheCLibrary) {
 }
 
 TEST(DeterministicMath, ArcTangentMatchesTheCLibraryInEveryQuadrant) {
-    std::vector<double> values = {0.0, -0.0, 1e-300, 1e-10, 0.1, 0.19, 0.2, 0.41421356, 0.5, 0.99999, 1.0,
-                                  1.00001, 2.0, 2.4142135, 10.0, 1e5, 1e300, INF, -INF, NAN_};
+    std::vector<double> values = {0.0, -0.0,    1e-300, 1e-10,     0.1,  0.19, 0.2,   0.41421356, 0.5,  0.99999,
+                                  1.0, 1.00001, 2.0,    2.4142135, 10.0, 1e5,  1e300, INF,        -INF, NAN_};
     const size_t count = values.size();
     for (size_t i = 0; i < count; ++i) values.push_back(-values[i]);
     for (double y : values) {
         EXPECT_TRUE(near(dmath::atan(y), std::atan(y), 4)) << "atan " << y;
-        for (double x : values) EXPECT_TRUE(near(dmath::atan2(y, x), std::atan2(y, x), 4)) << "atan2 " << y << ", " << x;
+        for (double x : values)
+            EXPECT_TRUE(near(dmath::atan2(y, x), std::atan2(y, x), 4)) << "atan2 " << y << ", " << x;
     }
     for (int degrees = -180; degrees <= 180; ++degrees) {
         const double a = degrees * 0.017453292519943295;
@@ -76,11 +95,12 @@ TEST(DeterministicMath, ArcTangentMatchesTheCLibraryInEveryQuadrant) {
 }
 
 TEST(DeterministicMath, ExpLogAndPowMatchTheCLibrary) {
-    const double exps[] = {0.0, -0.0, 1e-300, 1e-8, 0.3, -0.3, 0.5, 1.0, -1.0, 2.5, 10.0, -10.0, 88.7, -87.3,
-                           300.0, 709.7, 709.9, -708.0, -744.0, -746.0, 1e308, -1e308, INF, -INF, NAN_};
+    const double exps[] = {0.0,   -0.0,  1e-300, 1e-8,  0.3,    -0.3,   0.5,    1.0,   -1.0,   2.5, 10.0, -10.0, 88.7,
+                           -87.3, 300.0, 709.7,  709.9, -708.0, -744.0, -746.0, 1e308, -1e308, INF, -INF, NAN_};
     for (double x : exps) EXPECT_TRUE(near(dmath::exp(x), std::exp(x), 2)) << "exp " << x;
-    const double logs[] = {0.0, -0.0, -1.0, 4.9e-324, 1e-300, 1e-10, 0.1, 0.5, 0.70710678, 0.70710679, 0.9999999, 1.0,
-                           1.0000001, 1.41421356, 1.5, 2.0, std::exp(1.0), 10.0, 1e10, 1e300, 1.7e308, INF, NAN_};
+    const double logs[] = {0.0,           -0.0,       -1.0,      4.9e-324, 1e-300,    1e-10,      0.1, 0.5,
+                           0.70710678,    0.70710679, 0.9999999, 1.0,      1.0000001, 1.41421356, 1.5, 2.0,
+                           std::exp(1.0), 10.0,       1e10,      1e300,    1.7e308,   INF,        NAN_};
     for (double x : logs) EXPECT_TRUE(near(dmath::log(x), std::log(x), 2)) << "log " << x;
 
     // The eases raise progress in [0, 1] to rates like 0.3, 2 and 1/0.3; the rest checks the

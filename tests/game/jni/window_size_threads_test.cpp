@@ -66,7 +66,8 @@ private:
             const Size pair = engine::Director::getPublishedWinSize();
             ++reads_;
             const auto known = [](auto same) { return std::find_if(SIZES.begin(), SIZES.end(), same) != SIZES.end(); };
-            if (!known([x](const Size& s) { return s.width == x; }) || !known([y](const Size& s) { return s.height == y; }))
+            if (!known([x](const Size& s) { return s.width == x; }) ||
+                !known([y](const Size& s) { return s.height == y; }))
                 remember("natives " + std::to_string(x) + " x " + std::to_string(y));
             const auto size = std::find(SIZES.begin(), SIZES.end(), pair);
             if (size == SIZES.end()) {
@@ -107,9 +108,13 @@ TEST(WindowSizeThreads, AnotherThreadReadsOnlyPublishedSizesThroughoutARun) {
         ASSERT_NE(view, nullptr);
         const std::function<void()> changes[] = {
             [view] { view->setDesignResolutionSize(480, 320, engine::ResolutionPolicy::FixedWidth); },
-            [view] { view->setFrameSize({2340, 1080}); },
+            [view] {
+                view->setFrameSize({2340, 1080});
+            },
             [view] { view->setDesignResolutionSize(320, 480, engine::ResolutionPolicy::FixedWidth); },
-            [view] { view->setFrameSize({1080, 2340}); },
+            [view] {
+                view->setFrameSize({1080, 2340});
+            },
         };
         for (size_t i = 0; i < std::size(changes); ++i) {
             changes[i]();
