@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Takes the headless screenshots of docs/screens/: the title, the stage select, the loading
 screen, a run in each stage (stage 2 in kick mode, stage 3 in jet mode), the pause menu, the
-result of a cleared and of a lost run, and the help page.
+result of a cleared and of a lost run, and the help page, on the default frame; and the title
+and the stage-1 run on a 19.5:9 phone and a 3:4 tablet.
 
   screens.py --vornack BUILD/vornack [--out docs/screens]
 """
@@ -22,9 +23,11 @@ TITLE_START = (85, 170)
 TITLE_HELP = (67, 494)
 SELECT_EASY = (160, 375)
 PAUSE = (30, 547)
+# Other shapes shown: a 19.5:9 phone and a 3:4 tablet.
+OTHER_FRAMES = ("1080x2340", "768x1024")
 
 
-def run(vornack, work, name, lines, stage=None):
+def run(vornack, work, name, lines, stage=None, frame=None):
     """Plays a script (its shot lines name bare files) and returns the trace rows."""
     script = os.path.join(work, name + ".script")
     trace = os.path.join(work, name + ".jsonl")
@@ -34,6 +37,8 @@ def run(vornack, work, name, lines, stage=None):
                "--data", os.path.join(work, name + "_saved")]
     if stage:
         command += ["--stage", str(stage)]
+    if frame:
+        command += ["--frame", frame]
     subprocess.run(command, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
     with open(trace) as f:
         return [json.loads(line) for line in f]
@@ -91,6 +96,14 @@ def main():
                 lines.append("%d shot result_clear.png" % (result + 200))
             run(vornack, work, "stage%d" % stage, lines + ["%d quit" % (result + 201)], stage)
             shots.append("stage%d_run.png" % stage)
+            if stage == 1:
+                # The same moment of the same run on the other shapes: the course runs alike on all.
+                for frame in OTHER_FRAMES:
+                    run(vornack, work, "title_" + frame, ["50 shot title_%s.png" % frame, "51 quit"], frame=frame)
+                    before = [l for l in taps if int(l.split()[0]) <= at]
+                    shaped = sorted(before + ["%d shot stage1_run_%s.png" % (at, frame)], key=lambda l: int(l.split()[0]))
+                    run(vornack, work, "stage1_" + frame, shaped + ["%d quit" % (at + 1)], 1, frame)
+                    shots += ["title_%s.png" % frame, "stage1_run_%s.png" % frame]
         shots.append("result_clear.png")
 
         run(vornack, work, "pause", ["30 tap 160 200", "120 tap %d %d" % PAUSE, "160 shot pause.png", "161 quit"], 1)
