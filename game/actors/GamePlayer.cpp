@@ -70,6 +70,14 @@ GamePlayer::~GamePlayer() {
 
 // --- status ----------------------------------------------------------------------------------
 
+void GamePlayer::stopJetFall() {
+    if (status != Jet || jetSpeedY >= 0.0f) return;
+    // The speed restarts from rest whichever way the thrust points.
+    jetSpeedY = 0.0f;
+    lastJetSpeedY = 0.0f;
+    jetTime = 0.0f;
+}
+
 void GamePlayer::setStatus(Status request) {
     const Status previous = status;
     switch (request) {

@@ -49,6 +49,9 @@ public:
     // Changes the status and starts its motion and animation; a request for the status the
     // player is already in is ignored (except DoubleJump and Kick, which always restart).
     void setStatus(Status request);
+    // The ground has stopped a fall: in jet mode a downward speed drops to 0, as a landing on
+    // foot stops the fall; nothing in any other status or while rising.
+    void stopJetFall();
     // Sets the run animation's speed (1.0 for a value that is not positive) at once when running.
     void setRunSpeed(float speed);
     // The running action tagged with the status value, or null.

@@ -206,6 +206,9 @@ private:
     bool flagBest = false;
     bool flagGameOver = false;
     float scrollSpeed = SCROLL_SPEED;
+    // The player's feet (stage-layer y) as the last collision pass left them.
+    float lastPlayerBottom = 0.0f;
+    bool hasLastPlayerBottom = false;
     engine::Vec2 startPos;
     engine::Vec2 goalPos;
 };

@@ -127,32 +127,56 @@ GameMapLayer::HitTest GameMapLayer::collisionWithEnemy(GamePlayer* player) {
     return NoHit;
 }
 
+namespace {
+
+bool isPickUp(std::string_view name) {
+    return name == "item_kick_line_on" || name == "item_kick_line_off" || name == "item_jet_line_on" ||
+           name == "item_jet_line_off" || name == "item_doubleJump";
+}
+
+// Whether the feet crossed the top of G, under the narrow box, since the previous pass left them
+// `drop` higher: a landing however far the player fell in between, so no falling speed carries
+// it through the ground. Feet that were more than the resting depth inside G were not above it.
+bool crossedTopFromAbove(const PlayerBoxes& boxes, const Rect& G, float drop, float restDepth) {
+    const Rect& B = boxes.b;
+    return drop > 0.0f && B.getMinY() < G.getMaxY() && B.getMinY() + drop >= G.getMaxY() - restDepth &&
+           boxes.bn.getMinX() <= G.getMaxX() && G.getMinX() <= boxes.bn.getMaxX();
+}
+
+}  // namespace
+
 GameMapLayer::HitTest GameMapLayer::collision(GamePlayer* player) {
     if (!player) return NoHit;
     HitTest result = NoHit;
+    // How far the feet went down since the last pass (nothing known before the first one).
+    const float drop = hasLastPlayerBottom ? lastPlayerBottom - player->getBoundingBox().getMinY() : 0.0f;
     for (engine::TMXTiledMap* section : sectionsInPlay(player->getBoundingBox())) {
         // Each section sees the box as the section before it left it: ground on both sides of
         // a junction lifts the player once, not once per section.
         const PlayerBoxes boxes = boxesIn(this, section, player->getBoundingBox());
         const Rect& B = boxes.b;
         Vec2 offset;
-        // Walked in place: only a pick-up can change the children, and it ends the walk.
-        const std::vector<engine::Node*>& children = section->getChildren();
-        for (size_t i = 0; i < children.size(); ++i) {
-            engine::Node* child = children[i];
+        // A pick-up is taken once the ground of this section has been examined, so the frame
+        // of a pick-up still lands the player, and a landing cannot undo what it hands out.
+        // Nothing in the walk changes the children, so they are walked in place.
+        engine::RefPtr<engine::Node> pickUp;
+        for (engine::Node* child : section->getChildren()) {
             if (child->getParent() != section || isTileLayer(child)) continue;
             const std::string_view name = child->getName();
             // The goal sprite and the two ability pictures are never touched.
             if (name.empty() || name == "god" || name == "item_kick" || name == "item_jet") continue;
+            // After a pick-up only the ground is examined.
+            if (pickUp && name != "collision") continue;
             const Rect G = child->getBoundingBox();
+            const bool fromAbove = name == "collision" && crossedTopFromAbove(boxes, G, drop, REST_DEPTH);
             Rect contact = G;
             // The double-jump item is reached through the lower half of its box.
             if (name == "item_doubleJump") contact.size.height *= 0.5f;
-            if (!overlaps(contact, B)) continue;
+            if (!overlaps(contact, B) && !fromAbove) continue;
 
-            if (name == "collision" && overlaps(boxes.bn, G)) {
+            if (name == "collision" && (overlaps(boxes.bn, G) || fromAbove)) {
                 bool wallTest = true;
-                if (B.getMaxY() > G.getMaxY()) {
+                if (B.getMaxY() > G.getMaxY() || fromAbove) {
                     if (B.getMinY() < G.getMaxY()) {
                         // In the block from above: push up to the resting depth, never down.
                         offset.y = std::max(offset.y, G.getMaxY() - B.getMinY() - REST_DEPTH);
@@ -179,19 +203,23 @@ GameMapLayer::HitTest GameMapLayer::collision(GamePlayer* player) {
                 child->setName("collisioned");
                 return Dead;
             }
-            if (name == "item_kick_line_on" || name == "item_kick_line_off" || name == "item_jet_line_on" ||
-                name == "item_jet_line_off" || name == "item_doubleJump") {
-                const engine::RefPtr<engine::Node> held(child);  // the pick-up's events may drop it
-                result = takeItem(section, child, child->getName(), player);
-                break;  // one pick-up ends the pass over this section
-            }
+            if (isPickUp(name)) pickUp = child;  // the only pick-up of this section this frame
         }
         if (result != NoHit && offset != Vec2()) {
             player->setPositionY(player->getPositionY() + offset.y);
             if (player->getStatus() == GamePlayer::Fall || player->getStatus() == GamePlayer::Jump)
                 player->setStatus(GamePlayer::Run);
+            // Landing ends a jet glide's fall as it ends a fall on foot.
+            if (offset.y > 0.0f) player->stopJetFall();
+        }
+        if (pickUp) {
+            // Held by pickUp: the pick-up's events may drop it from the section; it renames it.
+            const std::string name = pickUp->getName();
+            result = takeItem(section, pickUp.get(), name, player);
         }
     }
+    lastPlayerBottom = player->getBoundingBox().getMinY();
+    hasLastPlayerBottom = true;
     return result;
 }
 

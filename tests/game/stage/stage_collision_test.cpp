@@ -104,6 +104,48 @@ TEST_F(CollisionTest, LandingCorrectionLeavesThePlayerThreeDeep) {
     }
 }
 
+// The pass remembers where it left the feet: a fall that went through a block's top between two
+// passes, however fast, lands on it; one that passed beside it or rose through it does not.
+TEST_F(CollisionTest, AFallOfAnySpeedLandsOnTheTopItCrossed) {
+    block("collision", Rect(80, 180, 80, 10));  // a thin platform with its top at 190
+    const struct {
+        const char* what;
+        float x, from, to;
+        GamePlayer::Status status;
+        Hit hit;
+        float bottomAfter;
+    } cases[] = {
+        {"through the platform", 100, 210, 110, GamePlayer::Fall, GameMapLayer::Land, 187},
+        {"from its resting depth", 100, 187, 100, GamePlayer::Fall, GameMapLayer::Land, 187},
+        {"beside it", 200, 300, 100, GamePlayer::Fall, GameMapLayer::NoHit, 100},
+        {"rising through it", 100, 100, 200, GamePlayer::Jump, GameMapLayer::NoHit, 200},
+        {"a jet glide", 100, 400, 20, GamePlayer::Jet, GameMapLayer::Land, 187},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        putPlayer(c.x, c.from, c.status);
+        stage->collision(player);
+        putPlayer(c.x, c.to, c.status);
+        EXPECT_EQ(stage->collision(player), c.hit);
+        EXPECT_FLOAT_EQ(playerBottom(), c.bottomAfter);
+    }
+}
+
+// Jet mode has no terminal speed; a landing stops its fall as a landing on foot does.
+TEST_F(CollisionTest, ALandingStopsAJetGlidesFall) {
+    block("collision", Rect(0, 0, 400, 100));
+    putPlayer(100, 300, GamePlayer::Jet);
+    for (int i = 0; i < 240; ++i) player->update(1.0f / 60.0f);  // the forced climb, then 3.5 s of glide
+    ASSERT_LT(player->getJetSpeedY(), -1000.0f);
+    stage->collision(player);
+    putPlayer(100, 90, GamePlayer::Jet);
+    EXPECT_EQ(stage->collision(player), GameMapLayer::Land);
+    EXPECT_FLOAT_EQ(playerBottom(), 97);
+    EXPECT_EQ(player->getStatus(), GamePlayer::Jet);
+    EXPECT_FLOAT_EQ(player->getJetSpeedY(), 0.0f);
+    EXPECT_FLOAT_EQ(player->getLastJetSpeedY(), 0.0f);
+}
+
 TEST_F(CollisionTest, TwoBlocksUnderThePlayerGiveTheLargerCorrectionOnce) {
     block("collision", Rect(90, 0, 30, 100));  // 7 deep: wants 4
     block("collision", Rect(120, 0, 30, 98));  // 5 deep: wants 2
@@ -363,3 +405,40 @@ TEST_F(CollisionTest, AnItemNeedsTheInnerBoxOnItsWholeBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pick-up lies before the ground in the section's children, as the stage adds them.
+engine::Node* lineBeforeTheGround(engine::TMXTiledMap* section, const char* name, const Rect& r) {
+    engine::LayerColor* line = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), r.size.width, r.size.height);
+    line->setPosition(r.origin);
+    line->setName(name);
+    section->addChild(line, GameMapLayer::ZItemLine);
+    return line;
+}
+
+}  // namespace
+
+// The frame of a pick-up still lands the player, and the landing cannot undo what the pick-up
+// hands out: a trigger line's smoke starts with the player at rest on the ground, and a
+// double jump taken while landing stays a double jump.
+TEST_F(CollisionTest, TheGroundIsExaminedOnTheFrameOfAPickUp) {
+    lineBeforeTheGround(section, "item_kick_line_off", Rect(110, 90, 8, 300));
+    block("collision", Rect(0, 0, 400, 100));
+    putPlayer(100, 89.5f, GamePlayer::Fall);  // 10.5 deep
+    EXPECT_EQ(stage->collision(player), GameMapLayer::KickLineOff);
+    EXPECT_FLOAT_EQ(playerBottom(), 97);
+    EXPECT_EQ(player->getStatus(), GamePlayer::Stay);  // waiting for the smoke
+    EXPECT_TRUE(stage->getFlagWaitScroll());
+}
+
+TEST_F(CollisionTest, ADoubleJumpTakenWhileLandingStaysADoubleJump) {
+    ASSERT_TRUE(stage->initTiledeMapAddObjectItem(section, "item_doubleJump", "main_jump_1.png", Vec2(120, 95),
+                                                  Vec2(0.5f, 0), 1.0f));
+    block("collision", Rect(0, 0, 400, 100));
+    putPlayer(100, 93, GamePlayer::Fall);  // 7 deep
+    EXPECT_EQ(stage->collision(player), GameMapLayer::DoubleJumpItem);
+    EXPECT_FLOAT_EQ(playerBottom(), 97);
+    EXPECT_EQ(player->getStatus(), GamePlayer::Jump);
+    EXPECT_FLOAT_EQ(player->getJumpAccel(), 150);
+}

@@ -207,3 +207,20 @@ TEST(StageRun, TileLayersTakeNoPartInPlayWhateverTheirName) {
         }
     }
 }
+
+// Jet mode has no terminal falling speed, so a long glide without thrust reaches any speed; the
+// ground must still catch it, and stop the fall as it does outside jet mode.
+TEST(StageRun, AJetGlideLandsOnTheGroundAtAnySpeed) {
+    StageWorld world;
+    testsupport::StageMap map = stagetest::flatSection(200);
+    map.trigger("JetTrigger_Line_On", 100, 96, 8, 300);
+    map.trigger("Goal", 3100, 96);
+    world.writeSection(1, 1, map);
+    ASSERT_NE(world.createStage(1), nullptr);
+    const std::vector<Frame> frames = play(world, {}, 900);
+    EXPECT_TRUE(world.gameEnds.empty());
+    ASSERT_EQ(frames.size(), 900u);
+    EXPECT_EQ(frames.back().status, GamePlayer::Jet);
+    for (size_t i = 100; i < frames.size(); ++i) EXPECT_GE(frames[i].y, RUN_Y - 3) << "frame " << i + 1;
+    EXPECT_GT(world.player()->getJetSpeedY(), -50.0f);
+}
