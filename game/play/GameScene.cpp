@@ -148,6 +148,9 @@ void GameScene::registerListeners() {
 }
 
 void GameScene::onScoreEvent(engine::EventCustom* event) {
+    // The score is final at "gameEnd": the label, the display, the saved best, the leaderboard
+    // and the result screen all show that one.
+    if (isGameOver) return;
     int value = 0;
     if (GameEvents::readInt(event, value)) updateScore(value);
 }

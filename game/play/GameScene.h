@@ -94,11 +94,11 @@ public:
     void updateScore(int64_t value);
     // Shows score ÷ 100 on the meter and as "<n>%" on the label.
     void showScore();
-    // Ends the run once: stops the music, shows the distance of a lost run and, 2.0 s (cleared)
-    // or 2.5 s (lost) later, calls gameClear.
+    // Ends the run once: stops the music, shows the distance of a lost run, saves the score into
+    // the stage's best three and, 2.0 s (cleared) or 2.5 s (lost) later, calls gameClear. The
+    // score is final from here on.
     void gameEnd(bool isClear);
-    // Saves the score into the stage's best three, reports the percentage to the leaderboard and
-    // fades to the result screen.
+    // Reports the percentage to the leaderboard and fades to the result screen.
     void gameClear(bool isClear);
     // Opens the pause overlay (once), freezes the engine and pauses the music.
     void pauseGame(bool isLoading);

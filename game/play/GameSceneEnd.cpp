@@ -33,6 +33,9 @@ void GameScene::gameEnd(bool isClear) {
     SoundManager::getInstance()->stopBackgroundMusic();
 
     if (!isClear) showGameOverDistance();
+    // Saved now rather than with the report after the delay: the app may go to the background
+    // during it and be killed there, and a finished run must not be lost.
+    insertBestScore(gameMode, stageNumber, score);
 
     engine::Action* later = engine::Sequence::create({
         engine::DelayTime::create(isClear ? CLEAR_DELAY : LOST_DELAY),
@@ -74,7 +77,6 @@ void GameScene::gameClear(bool isClear) {
     setInputEnabled(false);
 
     rankingReportScore(static_cast<long long>(score / 100), stageNumber);
-    insertBestScore(gameMode, stageNumber, score);
 
     engine::Scene* result = ClearLayer::sceneWithResult(gameMode, score, stageNumber, isClear);
     engine::Scene* fade = result ? engine::TransitionFade::create(RESULT_FADE, result) : nullptr;

@@ -76,6 +76,8 @@ bool InputLayer::init() {
 }
 
 void InputLayer::setTouchEnabled(bool enabled) {
+    // No release reaches a listener that is gone (pausing removes it while a finger is down).
+    if (!enabled) endHeldTouches();
     // The engine layer registers the listener of the current mode (one-by-one ones swallow as the
     // layer's swallow flag says) with scene-graph priority, or removes it.
     engine::Layer::setTouchEnabled(enabled);
@@ -116,6 +118,12 @@ bool InputLayer::requestStart() {
     return true;
 }
 
+void InputLayer::endHeldTouches() {
+    if (heldTouchIds.empty()) return;
+    heldTouchIds.clear();
+    if (isInGame()) reportEnded(heldTouchLocation);
+}
+
 void InputLayer::reportEnded(const engine::Vec2& location) {
     if (touchDelegate) {
         touchDelegate->touchEnded(location);
@@ -132,6 +140,8 @@ void InputLayer::reportEnded(const engine::Vec2& location) {
 bool InputLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
     if (isInGame()) {
         const engine::Vec2 location = touch->getLocation();
+        heldTouchIds.insert(touch->getId());
+        heldTouchLocation = location;
         if (touchDelegate) touchDelegate->touchBegan(location);
         setTouchStatus(location, true);
     }
@@ -143,6 +153,7 @@ bool InputLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
 void InputLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
     if (!isInGame()) return;
     const engine::Vec2 location = touch->getLocation();
+    if (heldTouchIds.count(touch->getId())) heldTouchLocation = location;
     if (touchDelegate) touchDelegate->touchMoved(location);
     setTouchStatus(location, true);
     setTouchMoved(location);
@@ -150,10 +161,17 @@ void InputLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
 
 void InputLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
     if (isStartRequested) {
+        heldTouchIds.erase(touch->getId());
         if (isInGame()) reportEnded(touch->getLocation());
         return;
     }
     requestStart();
+}
+
+void InputLayer::onTouchCancelled(engine::Touch* touch, engine::Event*) {
+    // Only a touch the receiver heard begin is ended; a cancelled first touch starts nothing.
+    if (heldTouchIds.erase(touch->getId()) == 0) return;
+    if (isInGame()) reportEnded(touch->getLocation());
 }
 
 // --- all at once -----------------------------------------------------------------------------

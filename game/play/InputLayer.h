@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
 
 class TouchDelegate;
 class TouchPoint;
@@ -64,6 +65,8 @@ public:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    // A touch the system took away ends for the receiver as a release would.
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event) override;
     void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
     void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
@@ -75,8 +78,17 @@ private:
     void reportEnded(const engine::Vec2& location);
     static void clearSharedTouches();
 
+    // Ends, for the receiver, a touch whose beginning it was told of and whose release will not
+    // come here (the touch was cancelled, or the listener goes away while it is down), so what
+    // a held touch switched on (the jet's thrust) does not stay on.
+    void endHeldTouches();
+
     bool isStartRequested = false;
     TouchStatus touchStatus = None;
+    // Touches whose beginning went to the receiver and whose end has not, with the last place
+    // reported for them.
+    std::set<int> heldTouchIds;
+    engine::Vec2 heldTouchLocation;
     engine::Vec2 lastMovePos;
     TouchDelegate* touchDelegate = nullptr;  // not owned
 };

@@ -262,7 +262,14 @@ void ClearLayer::onEnterTransitionDidFinish() {
     showInterstitialAdWithCount(count);
 }
 
+void ClearLayer::onExitTransitionDidStart() {
+    // The prompt belongs to this screen: once leaving has begun it must not show over the next.
+    unschedule(REVIEW_KEY);
+    engine::Layer::onExitTransitionDidStart();
+}
+
 void ClearLayer::onExit() {
+    unschedule(REVIEW_KEY);
     engine::Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
     engine::Layer::onExit();
 }

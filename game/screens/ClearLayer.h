@@ -51,6 +51,7 @@ public:
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
     void onExit() override;
     // Releasing the back key asks the host for the exit prompt.
     void onKeyReleased(engine::KeyCode key, engine::Event* event) override;

@@ -193,6 +193,8 @@ private:
     // Removes what lies far left of the view from the sections on the layer.
     void pruneSections(float W);
     float enemyPruningFactor() const;
+    // Sends this frame's progress with "score" (from the goal on, nothing more).
+    void reportProgress();
 
     engine::Size courseWindow;
     int stageNumber = 1;
@@ -209,6 +211,7 @@ private:
     // The player's feet (stage-layer y) as the last collision pass left them.
     float lastPlayerBottom = 0.0f;
     bool hasLastPlayerBottom = false;
+    bool runEnded = false;  // "gameEnd" has been sent
     engine::Vec2 startPos;
     engine::Vec2 goalPos;
 };

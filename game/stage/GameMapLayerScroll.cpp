@@ -105,6 +105,12 @@ void GameMapLayer::update(float dt) {
     if (flagWaitScroll) return;
     updateForStageScroll(dt);
     updateForCollision(dt);
+    // A step that ended the run sent its progress with the end.
+    if (runEnded) return;
+    reportProgress();
+}
+
+void GameMapLayer::reportProgress() {
     if (getFlagGoal()) return;
     GamePlayer* player = getPlayer();
     if (!player) return;
@@ -267,6 +273,12 @@ float GameMapLayer::enemyPruningFactor() const {
 
 void GameMapLayer::gameEnd(bool clear) {
     unscheduleUpdate();
+    // The progress of the frame the run ends on goes out before the end, so the score the play
+    // scene holds at "gameEnd" is the run's final one.
+    if (!runEnded) {
+        runEnded = true;
+        reportProgress();
+    }
     if (!clear) {
         if (GamePlayer* player = getPlayer()) player->setStatus(GamePlayer::Die);
     }

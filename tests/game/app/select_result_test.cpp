@@ -358,6 +358,21 @@ TEST_F(ResultTest, RetryRestartsTheSameStageInTheNormalMode) {
     EXPECT_EQ(play->getGameMode(), GAME_MODE_NORMAL);
 }
 
+// Leaving before the review prompt's second is up cancels it: it never shows over the next
+// screen, whichever button left.
+TEST_F(ResultTest, LeavingCancelsTheReviewPromptThatWasNotShownYet) {
+    for (int tag : {ClearLayer::TAG_RETRY_MENU, ClearLayer::TAG_TITLE_MENU}) {
+        SCOPED_TRACE(tag);
+        ClearLayer* result = showResult(world, GAME_MODE_NORMAL, 10000, 1, true);
+        ASSERT_NE(result, nullptr);
+        world.clearCalls();
+        world.stepSeconds(0.3f);
+        world.tapNode(menuItem(result, tag));
+        world.stepSeconds(3.0f);
+        EXPECT_TRUE(world.calls("showReviewPopup").empty());
+    }
+}
+
 TEST_F(ResultTest, TitleReturnsWithAnInterstitialAndTheBackKeyOnlyAsksToExit) {
     ClearLayer* result = showResult(world, GAME_MODE_NORMAL, 300, 1, false);
     ASSERT_NE(result, nullptr);

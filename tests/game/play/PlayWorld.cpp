@@ -64,6 +64,9 @@ PlayWorld::PlayWorld(engine::Size frameSize)
     testsupport::StageMap kick = groundSection();
     kick.trigger("KickTrigger_Line_On", 120, 96, 8, 200);
     writeStage(temp_, KICK_STAGE, kick);
+    testsupport::StageMap jet = groundSection();
+    jet.trigger("JetTrigger_Line_On", 120, 96, 8, 200);
+    writeStage(temp_, JET_STAGE, jet);
 
     previousHost_ = setHost(&host);
     SoundManager::destroyInstance();

@@ -33,6 +33,8 @@ namespace playtest {
 constexpr int DEADLY_STAGE = 4;
 // Ground over two sections and a kick line 60 points ahead of the player; no way to die early.
 constexpr int KICK_STAGE = 5;
+// Ground over two sections and a jet line 60 points ahead of the player.
+constexpr int JET_STAGE = 6;
 
 class PlayWorld {
 public:

@@ -7,6 +7,7 @@
 #include <engine/Menu.h>
 #include <engine/Scene.h>
 #include <engine/Sprite.h>
+#include <engine/TouchInput.h>
 #include <engine/SpriteFrameCache.h>
 #include <engine/UserDefault.h>
 #include <gtest/gtest.h>
@@ -248,7 +249,7 @@ TEST_F(GameSceneTest, ScoreDisplayShowsWholePercentsAndNeverGoesDown) {
     EXPECT_EQ(scene->getScore(), 349);
 }
 
-TEST_F(GameSceneTest, EndOfARunWaitsThenSavesReportsAndLeavesForTheResult) {
+TEST_F(GameSceneTest, EndOfARunSavesThenWaitsReportsAndLeavesForTheResult) {
     struct Case {
         bool cleared;
         float delay;
@@ -280,9 +281,17 @@ TEST_F(GameSceneTest, EndOfARunWaitsThenSavesReportsAndLeavesForTheResult) {
             EXPECT_EQ(distance->getOpacity(), 0);
         }
 
+        // Saved at once: a finished run survives the app being killed during the delay.
+        EXPECT_EQ(GameScene::getBestPoint(GAME_MODE_NORMAL, playtest::DEADLY_STAGE, 1), 4321);
+        // The score is final: a late "score" changes neither it nor what is shown.
+        GameEvents::dispatchInt(GameEvents::SCORE, 5000);
+        EXPECT_EQ(scene->getScore(), 4321);
+        if (distance) {
+            EXPECT_EQ(distance->getString(), "43 s");
+        }
+
         world.stepSeconds(c.delay - 2 * FRAME);
         ASSERT_TRUE(world.hostCalls("rankingReportScore").empty());
-        EXPECT_EQ(GameScene::getBestPoint(GAME_MODE_NORMAL, playtest::DEADLY_STAGE, 1), 0);
         if (distance) {
             // Popped in after 1.5 s: faded in, and settled back at full size.
             EXPECT_EQ(distance->getOpacity(), 255);
@@ -476,6 +485,44 @@ TEST(GameSceneFrozenStage, TouchesReachThePlayLayerButNoEventIsSentWhileThePickU
     ASSERT_FALSE(stage->getFlagWaitScroll());
     world.tap(Vec2(300, 100));
     EXPECT_EQ(events.count(GameEvents::TOUCH_BEGAN), 1);
+}
+
+// The jet's thrust stays on only while its touch is held: a touch the system cancels (the app
+// going to the background), or one the input layer stops hearing (pausing with a second
+// finger), switches it off, so the player does not climb on unattended.
+TEST(GameSceneJet, ThrustStopsWhenItsTouchCanNoLongerEnd) {
+    for (const bool byPauseButton : {false, true}) {
+        SCOPED_TRACE(byPauseButton ? "pause button" : "background");
+        PlayWorld world;
+        GameScene* scene = world.runGameScene(playtest::JET_STAGE);
+        ASSERT_NE(scene, nullptr);
+        GameMapLayer* stage = scene->getGameLayer()->getGameMapLayer();
+        GamePlayer* player = stage->getPlayer();
+        world.tap(Vec2(160, 120));
+        for (int i = 0; i < 300 && !(player->getStatus() == GamePlayer::Jet && player->getJetInitWaitTime() <= 0); ++i)
+            world.step();
+        ASSERT_EQ(player->getStatus(), GamePlayer::Jet);
+        world.touchDown(Vec2(200, 100));
+        ASSERT_TRUE(player->isJetTouch());
+
+        if (byPauseButton) {
+            world.tap(playtest::worldCentre(scene->getPauseMenu()->getChildren().front()), 1);  // a second finger
+        } else {
+            engine::Director::getInstance()->getTouchInput()->cancelAll();
+            scene->pauseGame(false);
+        }
+        ASSERT_NE(scene->getChildByTag(GameScene::TAG_PAUSE_LAYER), nullptr);
+        EXPECT_FALSE(player->isJetTouch());
+
+        auto* overlay = dynamic_cast<PauseLayer*>(scene->getChildByTag(GameScene::TAG_PAUSE_LAYER));
+        world.tap(playtest::worldCentre(overlay->getMenu()->getChildByTag(PauseLayer::TAG_BACK_TO_GAME_ITEM)), 2);
+        ASSERT_EQ(scene->getChildByTag(GameScene::TAG_PAUSE_LAYER), nullptr);
+        world.touchUp(Vec2(200, 100));  // reaches nobody now
+        const float speed = player->getJetSpeedY();
+        world.step(30);
+        EXPECT_FALSE(player->isJetTouch());
+        EXPECT_LT(player->getJetSpeedY(), speed - 200.0f);  // slowing towards a glide, not climbing on
+    }
 }
 
 }  // namespace

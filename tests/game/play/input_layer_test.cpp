@@ -103,12 +103,36 @@ TEST_F(InputLayerTest, LeftHalfIncludesTheMiddleAndStatusChangesAreReportedOnce)
                                     "delta 149,230", "ended 310,320", "status 1", "change 1"}));
 }
 
-TEST_F(InputLayerTest, CancelledAndAfterTheRunTouchesReportNothing) {
+// A touch whose release will never come here still ends for the receiver: when the system
+// cancels it, and when the listener goes away while it is down (pausing switches it off), at
+// the last place it was reported. A touch the receiver never heard begin ends nothing.
+TEST_F(InputLayerTest, AHeldTouchEndsWhenCancelledOrWhenTheListenerGoes) {
     startRun();
+    const Log ended{"ended 50,40", "status 1", "change 1"};
     world.touchDown(Vec2(40, 40));
+    world.touchMove(Vec2(50, 40));
     receiver.take();
     engine::Director::getInstance()->getTouchInput()->touchCancel(0);
+    EXPECT_EQ(receiver.take(), ended);
+
+    world.touchDown(Vec2(40, 40));
+    world.touchMove(Vec2(50, 40));
+    receiver.take();
+    input->setTouchEnabled(false);
+    EXPECT_EQ(receiver.take(), ended);
+    world.touchUp(Vec2(50, 40));  // the late release reaches nobody
     EXPECT_TRUE(receiver.log.empty());
+    input->setTouchEnabled(true);
+    input->setTouchEnabled(false);  // nothing held: nothing to end
+    EXPECT_TRUE(receiver.log.empty());
+}
+
+TEST_F(InputLayerTest, ACancelledFirstTouchStartsNothingAndAfterTheRunTouchesReportNothing) {
+    world.touchDown(Vec2(40, 40));
+    engine::Director::getInstance()->getTouchInput()->touchCancel(0);
+    EXPECT_FALSE(input->getIsStartRequested());
+    EXPECT_TRUE(receiver.log.empty());
+    startRun();
 
     scene->setIsGameOver(true);
     world.touchDown(Vec2(40, 40));

@@ -58,8 +58,9 @@ TEST(PlayThrough, FromTapToStartToTheResultOfALostRun) {
     world.tapNode(overlay->getMenu()->getChildByTag(PauseLayer::TAG_BACK_TO_GAME_ITEM));
     EXPECT_EQ(scene->getChildByTag(GameScene::TAG_PAUSE_LAYER), nullptr);
 
-    // Running on into the deadly block. The stage still reports that frame's progress after it
-    // ends the run, so the distance label shows the score of the moment the run ended.
+    // Running on into the deadly block. The stage reports that frame's progress before it ends
+    // the run, so the score at "gameEnd" is final: the distance label, the display, the saved
+    // bests, the report and the result screen all show it.
     int64_t scoreAtEnd = -1;
     engine::EventListenerCustom* endListener = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         GameEvents::GAME_END, [&](engine::EventCustom*) { scoreAtEnd = scene->getScore(); });
@@ -73,12 +74,18 @@ TEST(PlayThrough, FromTapToStartToTheResultOfALostRun) {
     auto* distance = dynamic_cast<engine::Label*>(scene->getChildByTag(GameScene::TAG_GAME_OVER_LABEL));
     ASSERT_NE(distance, nullptr);
     engine::Director::getInstance()->getEventDispatcher()->removeEventListener(endListener);
-    ASSERT_GT(scoreAtEnd, 0);
-    EXPECT_LE(scoreAtEnd, score);
-    EXPECT_EQ(distance->getString(), std::to_string(scoreAtEnd / 100) + " s");
+    EXPECT_EQ(scoreAtEnd, score);
+    EXPECT_EQ(distance->getString(), std::to_string(score / 100) + " s");
+    EXPECT_EQ(scene->getScoreLabel()->getString(), std::to_string(score / 100) + "%");
     EXPECT_FALSE(pauseMenu->isEnabled());
 
-    // 2.5 s later: one report of the percentage, and the bests saved and flushed.
+    // The bests are saved and flushed as the run ends, before the delay.
+    world.reopenStore();
+    EXPECT_EQ(GameScene::getBestPoint(GAME_MODE_NORMAL, stage, 1), 3000);
+    EXPECT_EQ(GameScene::getBestPoint(GAME_MODE_NORMAL, stage, 2), score);
+    EXPECT_EQ(GameScene::getBestPoint(GAME_MODE_NORMAL, stage, 3), 2000);
+
+    // 2.5 s later: one report of the percentage; nothing more is written.
     engine::UserDefault::getInstance()->setIntegerForKey("unflushed", 1);
     frames = 0;
     for (; frames < 200 && world.hostCalls("rankingReportScore").empty(); ++frames) world.step();
@@ -88,7 +95,7 @@ TEST(PlayThrough, FromTapToStartToTheResultOfALostRun) {
     EXPECT_EQ(std::get<int64_t>(reports[0].args.at(0)), score / 100);
     EXPECT_EQ(std::get<int32_t>(reports[0].args.at(1)), stage);
     world.reopenStore();
-    EXPECT_TRUE(engine::UserDefault::getInstance()->hasKey("unflushed"));
+    EXPECT_FALSE(engine::UserDefault::getInstance()->hasKey("unflushed"));
     EXPECT_EQ(GameScene::getBestPoint(GAME_MODE_NORMAL, stage, 1), 3000);
     EXPECT_EQ(GameScene::getBestPoint(GAME_MODE_NORMAL, stage, 2), score);
     EXPECT_EQ(GameScene::getBestPoint(GAME_MODE_NORMAL, stage, 3), 2000);
