@@ -1,15 +1,20 @@
 // The program as a user starts it, headless: the time from starting the process to its exit
-// after the first drawn title frame (--frames 1), with the process's CPU time beside it (on a
-// busy machine the wall time waits for cores), and the peak resident memory (ru_maxrss) of a
-// whole headless play-through: each committed clearing script of tests/playtest replayed on its
-// stage through the result screen, or, for a stage without one, a run lost without a jump.
+// after the first drawn title frame (--frames 1), side by side with a bare SDL program that does
+// only what that frame needs (game_bare_startup: SDL_ttf started, the off-screen renderer, the
+// three launch sheets' pictures and the title's decoded and uploaded); the same in a window
+// (run under an X server, e.g. xvfb-run); and the peak resident memory (ru_maxrss) of a whole
+// headless play-through: each committed clearing script of tests/playtest replayed on its stage
+// (the scripts end ten frames after the run, before the result screen), or, for a stage without
+// one, a run lost without a jump.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,11 +31,12 @@ struct ChildResult {
     long maxResidentKiB = 0;
 };
 
-// Runs the program with these arguments (standard output and error dropped) and waits for it.
-ChildResult runProgram(const std::vector<std::string>& args) {
+// Runs a program with these arguments (standard output and error dropped) and waits for it;
+// `window` leaves the video driver to SDL (the X server in DISPLAY) instead of the dummy one.
+ChildResult runChild(const std::string& program, const std::vector<std::string>& args, bool window = false) {
     std::vector<char*> argv;
-    std::string program = VORNACK_PROGRAM;
-    argv.push_back(program.data());
+    std::string path = program;
+    argv.push_back(path.data());
     std::vector<std::string> copies = args;
     for (std::string& arg : copies) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -38,7 +44,11 @@ ChildResult runProgram(const std::vector<std::string>& args) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (window) {
+            unsetenv("SDL_VIDEODRIVER");
+        } else {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+        }
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::freopen("/dev/null", "w", stdout);
         std::freopen("/dev/null", "w", stderr);
@@ -57,23 +67,76 @@ ChildResult runProgram(const std::vector<std::string>& args) {
     return result;
 }
 
+ChildResult runProgram(const std::vector<std::string>& args, bool window = false) {
+    return runChild(VORNACK_PROGRAM, args, window);
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The pictures the first title frame needs: the launch sheets' and the title sheet's.
+std::vector<std::string> launchPictures() {
+    std::vector<std::string> pictures;
+    for (const char* name : {"main_gameimage_1.pvr.ccz", "main_gameimage_2.png", "help_gameimage.png", "title_gameimage.png"})
+        pictures.push_back(std::string(VORNACK_ASSET_DIR) + "/images/" + name);
+    return pictures;
+}
+
 std::string dataFolder() {
     return (fs::temp_directory_path() / ("vornack-startup-bench-" + std::to_string(getpid()))).string();
 }
 
-double fastestStartupCpu = -1;
+// Medians over the iterations, in ms: our start-up and the bare program's, taking turns.
+struct StartupFigures {
+    double oursWall = -1, oursCpu = -1, bareWall = -1, bareCpu = -1;
+};
+StartupFigures startup;
+double windowFirstFrame = -1;
 
-void BM_StartupToFirstTitleFrame(benchmark::State& state) {
+void BM_StartupAgainstBare(benchmark::State& state) {
+    std::vector<double> oursWall, oursCpu, bareWall, bareCpu;
+    const std::vector<std::string> pictures = launchPictures();
     for (auto _ : state) {
         fs::remove_all(dataFolder());
-        const ChildResult run = runProgram({"--headless", "--frames", "1", "--data", dataFolder()});
+        const ChildResult ours = runProgram({"--headless", "--frames", "1", "--data", dataFolder()});
+        const ChildResult bare = runChild(VORNACK_BARE_STARTUP, pictures);
+        if (!ours.ok || !bare.ok) {
+            state.SkipWithError(ours.ok ? "the bare program failed" : "the program failed");
+            break;
+        }
+        state.SetIterationTime(ours.seconds);
+        oursWall.push_back(ours.seconds * 1000.0);
+        oursCpu.push_back(ours.cpuSeconds * 1000.0);
+        bareWall.push_back(bare.seconds * 1000.0);
+        bareCpu.push_back(bare.cpuSeconds * 1000.0);
+    }
+    startup = StartupFigures{median(oursWall), median(oursCpu), median(bareWall), median(bareCpu)};
+    state.counters["bare_ms"] = startup.bareWall;
+    state.counters["ours_per_bare"] = startup.oursWall / startup.bareWall;
+}
+
+// Process start to exit after the first title frame in a window: an upper bound of the time to
+// that frame (closing the window is in it too).
+void BM_WindowFirstTitleFrame(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no X server (run under xvfb-run)");
+        return;
+    }
+    std::vector<double> wall;
+    for (auto _ : state) {
+        fs::remove_all(dataFolder());
+        const ChildResult run = runProgram({"--frames", "1", "--data", dataFolder()}, true);
         if (!run.ok) {
-            state.SkipWithError("the program failed");
+            state.SkipWithError("the program failed in a window");
             break;
         }
         state.SetIterationTime(run.seconds);
-        if (fastestStartupCpu < 0 || run.cpuSeconds < fastestStartupCpu) fastestStartupCpu = run.cpuSeconds;
+        wall.push_back(run.seconds * 1000.0);
     }
+    windowFirstFrame = median(wall);
 }
 
 long peakKiB = 0;
@@ -105,33 +168,25 @@ void BM_PlayThroughPeakMemory(benchmark::State& state) {
     fs::remove(lostScript);
 }
 
-BENCHMARK(BM_StartupToFirstTitleFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_StartupAgainstBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
+BENCHMARK(BM_WindowFirstTitleFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 BENCHMARK(BM_PlayThroughPeakMemory)->UseManualTime()->Iterations(1);
-
-class FigureReporter : public benchmark::ConsoleReporter {
-public:
-    FigureReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration &&
-                run.run_name.function_name == "BM_StartupToFirstTitleFrame")
-                startupMillis = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double startupMillis = -1;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    FigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.startupMillis > 0)
-        std::printf("start-up to the first drawn title frame, headless: %.1f ms (target < 250)\n", reporter.startupMillis);
-    if (fastestStartupCpu > 0)
-        std::printf("start-up to the first drawn title frame, CPU time of the process: %.1f ms\n",
-                    fastestStartupCpu * 1000.0);
+    benchmark::RunSpecifiedBenchmarks();
+    if (windowFirstFrame > 0)
+        std::printf("start-up to exit after the first title frame in a window: %.1f ms (target <= 250)\n",
+                    windowFirstFrame);
+    if (startup.oursWall > 0) {
+        std::printf("start-up to the first drawn title frame, headless: %.1f ms wall, %.1f ms CPU\n", startup.oursWall,
+                    startup.oursCpu);
+        std::printf("bare SDL program, same pictures: %.1f ms wall, %.1f ms CPU\n", startup.bareWall, startup.bareCpu);
+        std::printf("start-up / bare: %.3f wall, %.3f CPU (target <= 1.10)\n", startup.oursWall / startup.bareWall,
+                    startup.oursCpu / startup.bareCpu);
+    }
     if (peakKiB > 0)
         std::printf("peak memory of a headless play-through: %.1f MiB (%s; target < 96)\n", peakKiB / 1024.0,
                     peakRun.c_str());

@@ -1,5 +1,6 @@
-// Decoding of texture files from bytes: PNG only (through SDL2_image) and the ".pvr.ccz" form (a zlib
-// stream of a PVR v3 texture behind a 16-byte "CCZ!" header). Pure functions, safe to fuzz.
+// Decoding of texture files from bytes: PNG only (8-bit RGBA through libpng, the rest through
+// SDL2_image) and the ".pvr.ccz" form (a zlib stream of a PVR v3 texture behind a 16-byte "CCZ!"
+// header). Pure functions, safe to fuzz.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,34 @@ bool decodePvrV3(const uint8_t* data, size_t size, ImageRGBA& out, std::string* 
 bool decodePng(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error);
 // Picks the decoder from the content: "CCZ!" magic, PVR v3 magic, else PNG.
 bool decodeImage(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error);
+
+// A texture file decoded in two steps: open() reads its size from the header, then readRows()
+// writes its pixels (straight-alpha RGBA, top row first) into rows the caller owns, such as a
+// texture's own memory, so that a large sheet is never held twice while it is decoded. The
+// bytes given to open() must outlive the readRows() call. Errors are as for the functions above.
+class ImageReader {
+public:
+    // By content, as decodeImage picks; or one format only.
+    bool open(const uint8_t* data, size_t size, std::string* error);
+    bool openPng(const uint8_t* data, size_t size, std::string* error);
+    bool openPvrV3(const uint8_t* data, size_t size, std::string* error);
+    bool openPvrCcz(const uint8_t* data, size_t size, std::string* error);
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    // Rows are `pitch` bytes apart (at least width × 4); once per open.
+    bool readRows(uint8_t* rows, size_t pitch, std::string* error);
+
+private:
+    enum class Kind { None, Png, Pvr };
+    Kind kind_ = Kind::None;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    bool pngRgba8_ = false;       // an 8-bit RGBA PNG, which decodes with no conversion
+    bool premultiplied_ = false;  // PVR pixels to turn back into straight alpha
+    std::vector<uint8_t> inflated_;  // a ".pvr.ccz" file's PVR
+};
 
 // Writes a ".pvr.ccz" file of the given pixels (tests and tools make fixtures with it).
 std::vector<uint8_t> encodePvrCcz(const ImageRGBA& image);

@@ -5,6 +5,7 @@
 #include <engine/Types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ public:
     virtual ~RenderBackend() = default;
     // Null with *error set when the device cannot make the texture.
     virtual TextureHandle createTexture(int width, int height, const uint8_t* rgbaPixels, std::string* error) = 0;
+    // Writes a texture's RGBA rows (`pitch` bytes apart, top row first); false with *error set.
+    using RowWriter = std::function<bool(uint8_t* rows, size_t pitch, std::string* error)>;
+    // A texture whose pixels `write` puts in place, where the device allows it in the texture's
+    // own memory, so a large picture is never held twice while it is made. Null with *error set
+    // when the device cannot make it or `write` fails. By default: a scratch buffer and createTexture.
+    virtual TextureHandle createTextureWithRows(int width, int height, const RowWriter& write, std::string* error);
     virtual void destroyTexture(TextureHandle texture) = 0;
     virtual Size getOutputSize() const = 0;  // frame pixels
     virtual void clear(const Color4B& color) = 0;

@@ -15,6 +15,10 @@ public:
     // texture keeps its size only (simulation runs and tests). Null on failure.
     static Texture2D* createWithPixels(int width, int height, const uint8_t* rgba, RenderBackend* backend,
                                        std::string* error = nullptr);
+    // The same, with the pixels written in place by `write` (see RenderBackend::createTextureWithRows);
+    // with no backend they are still written (into scratch rows), so a bad file fails alike.
+    static Texture2D* createWithRows(int width, int height, const RenderBackend::RowWriter& write,
+                                     RenderBackend* backend, std::string* error = nullptr);
     ~Texture2D() override;
 
     int getPixelsWide() const { return width_; }
@@ -27,6 +31,7 @@ public:
 
 private:
     Texture2D() = default;
+    static Texture2D* wrap(int width, int height, TextureHandle handle, RenderBackend* backend);
     int width_ = 0;
     int height_ = 0;
     TextureHandle handle_ = nullptr;

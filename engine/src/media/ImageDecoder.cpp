@@ -4,8 +4,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 #include <zlib.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 namespace engine {
@@ -57,8 +60,8 @@ bool checkPixels(uint64_t width, uint64_t height, std::string* error) {
 }
 
 // Straight alpha is what the renderer blends with.
-void unpremultiply(std::vector<uint8_t>& rgba) {
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+void unpremultiply(uint8_t* rgba, size_t bytes) {
+    for (size_t i = 0; i + 3 < bytes; i += 4) {
         unsigned a = rgba[i + 3];
         if (a == 0 || a == 255) continue;
         for (int c = 0; c < 3; ++c) {
@@ -91,8 +94,66 @@ bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
 
 }  // namespace
 
-bool decodePvrV3(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
-    out = ImageRGBA();
+namespace {
+
+struct PngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+void readPngBytes(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->size - source->at < count) png_error(png, "the data ends early");
+    std::memcpy(out, source->data + source->at, count);
+    source->at += count;
+}
+
+void onPngError(png_structp png, png_const_charp message) {
+    std::snprintf(static_cast<char*>(png_get_error_ptr(png)), 160, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// An 8-bit RGBA PNG needs no conversion, so libpng writes its rows where they are wanted; the
+// steps are SDL_image's for such a file (interlace handling, the end chunks read), so the pixels
+// and the files refused are the same. Only trivially destructible locals live across setjmp.
+bool readPngRgba8(const uint8_t* data, size_t size, int width, int height, png_bytep* rowPointers,
+                  std::string* error) {
+    char message[160] = "";
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, message, onPngError, onPngWarning);
+    if (!png) return fail(error, "cannot start libpng");
+    png_infop info = png_create_info_struct(png);
+    PngSource source{data, size, 0};
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return fail(error, std::string("cannot decode the image: ") + message);
+    }
+    png_set_read_fn(png, &source, readPngBytes);
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) != static_cast<png_uint_32>(width) ||
+        png_get_image_height(png, info) != static_cast<png_uint_32>(height) || png_get_bit_depth(png, info) != 8 ||
+        png_get_color_type(png, info) != PNG_COLOR_TYPE_RGBA)
+        png_error(png, "the header changed while reading");
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    png_read_image(png, rowPointers);
+    png_read_end(png, info);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool ImageReader::open(const uint8_t* data, size_t size, std::string* error) {
+    if (data && size >= 4 && std::memcmp(data, "CCZ!", 4) == 0) return openPvrCcz(data, size, error);
+    if (data && size >= 4 && readLittleEndian32(data) == PVR3_VERSION) return openPvrV3(data, size, error);
+    return openPng(data, size, error);
+}
+
+bool ImageReader::openPvrV3(const uint8_t* data, size_t size, std::string* error) {
+    *this = ImageReader();
     if (!data || size < PVR3_HEADER_SIZE) return fail(error, "PVR header is truncated");
     if (readLittleEndian32(data) != PVR3_VERSION) return fail(error, "not a PVR v3 texture");
     uint32_t flags = readLittleEndian32(data + 4);
@@ -112,16 +173,17 @@ bool decodePvrV3(const uint8_t* data, size_t size, ImageRGBA& out, std::string* 
     uint64_t needed = PVR3_HEADER_SIZE + uint64_t(metadataSize) + pixelBytes;
     if (needed > size)
         return fail(error, "PVR data is truncated: " + std::to_string(size) + " bytes, need " + std::to_string(needed));
-    const uint8_t* pixels = data + PVR3_HEADER_SIZE + metadataSize;
-    out.width = static_cast<int>(width);
-    out.height = static_cast<int>(height);
-    out.pixels.assign(pixels, pixels + pixelBytes);
-    if (flags & PVR3_FLAG_PREMULTIPLIED) unpremultiply(out.pixels);
+    kind_ = Kind::Pvr;
+    data_ = data + PVR3_HEADER_SIZE + metadataSize;
+    size_ = static_cast<size_t>(pixelBytes);
+    width_ = static_cast<int>(width);
+    height_ = static_cast<int>(height);
+    premultiplied_ = (flags & PVR3_FLAG_PREMULTIPLIED) != 0;
     return true;
 }
 
-bool decodePvrCcz(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
-    out = ImageRGBA();
+bool ImageReader::openPvrCcz(const uint8_t* data, size_t size, std::string* error) {
+    *this = ImageReader();
     if (!data || size < CCZ_HEADER_SIZE) return fail(error, "CCZ header is truncated");
     if (std::memcmp(data, "CCZ!", 4) != 0) return fail(error, "no \"CCZ!\" magic");
     uint16_t compression = readBigEndian16(data + 4);
@@ -136,11 +198,13 @@ bool decodePvrCcz(const uint8_t* data, size_t size, ImageRGBA& out, std::string*
     std::string inflateError;
     if (!inflateExact(data + CCZ_HEADER_SIZE, size - CCZ_HEADER_SIZE, length, pvr, &inflateError))
         return fail(error, "CCZ: " + inflateError);
-    return decodePvrV3(pvr.data(), pvr.size(), out, error);
+    if (!openPvrV3(pvr.data(), pvr.size(), error)) return false;
+    inflated_ = std::move(pvr);  // the pixels stay where openPvrV3 found them: a moved vector keeps its buffer
+    return true;
 }
 
-bool decodePng(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
-    out = ImageRGBA();
+bool ImageReader::openPng(const uint8_t* data, size_t size, std::string* error) {
+    *this = ImageReader();
     if (!data || size == 0) return fail(error, "empty file");
     if (size > static_cast<size_t>(INT32_MAX)) return fail(error, "file is too large");
     // SDL_image would pick a decoder by content (SVG, XCF, GIF, BMP...) and allocate whatever
@@ -150,16 +214,41 @@ bool decodePng(const uint8_t* data, size_t size, ImageRGBA& out, std::string* er
         return fail(error, "PNG header is truncated or does not start with IHDR");
     if (!checkPixels(readBigEndian32(data + 16), readBigEndian32(data + 20), error)) return false;
     if (!checkPngChunks(data, size, error)) return false;
-    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+    kind_ = Kind::Png;
+    data_ = data;
+    size_ = size;
+    width_ = static_cast<int>(readBigEndian32(data + 16));
+    height_ = static_cast<int>(readBigEndian32(data + 20));
+    pngRgba8_ = data[24] == 8 && data[25] == PNG_COLOR_TYPE_RGBA;
+    return true;
+}
+
+bool ImageReader::readRows(uint8_t* rows, size_t pitch, std::string* error) {
+    const size_t rowBytes = static_cast<size_t>(width_) * 4;
+    const Kind kind = kind_;
+    kind_ = Kind::None;
+    if (kind == Kind::None || !rows || pitch < rowBytes) return fail(error, "no image opened to read");
+    if (kind == Kind::Pvr) {
+        for (int y = 0; y < height_; ++y) {
+            uint8_t* row = rows + pitch * static_cast<size_t>(y);
+            std::memcpy(row, data_ + rowBytes * static_cast<size_t>(y), rowBytes);
+            if (premultiplied_) unpremultiply(row, rowBytes);
+        }
+        return true;
+    }
+    if (pngRgba8_) {
+        std::vector<png_bytep> rowPointers(static_cast<size_t>(height_));
+        for (int y = 0; y < height_; ++y) rowPointers[static_cast<size_t>(y)] = rows + pitch * static_cast<size_t>(y);
+        return readPngRgba8(data_, size_, width_, height_, rowPointers.data(), error);
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(data_, static_cast<int>(size_));
     if (!stream) return fail(error, std::string("SDL_RWFromConstMem: ") + SDL_GetError());
     SDL_Surface* loaded = IMG_LoadTyped_RW(stream, 1, "PNG");
     if (!loaded) return fail(error, std::string("cannot decode the image: ") + IMG_GetError());
-    if (!checkSide(static_cast<uint64_t>(loaded->w), static_cast<uint64_t>(loaded->h), error)) {
+    if (loaded->w != width_ || loaded->h != height_) {
         SDL_FreeSurface(loaded);
-        return false;
+        return fail(error, "cannot decode the image: its size differs from its header's");
     }
-    // PNGs with alpha usually decode straight to RGBA32: skip the conversion's extra copy then
-    // (sheets are large, and start-up time goes into touching their pixels).
     SDL_Surface* rgba = loaded;
     if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
         rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -171,27 +260,48 @@ bool decodePng(const uint8_t* data, size_t size, ImageRGBA& out, std::string* er
         SDL_FreeSurface(rgba);
         return fail(error, reason);
     }
-    out.width = rgba->w;
-    out.height = rgba->h;
-    size_t rowBytes = static_cast<size_t>(rgba->w) * 4;
-    const uint8_t* rows = static_cast<const uint8_t*>(rgba->pixels);
-    if (static_cast<size_t>(rgba->pitch) == rowBytes) {
-        out.pixels.assign(rows, rows + rowBytes * static_cast<size_t>(rgba->h));
-    } else {
-        out.pixels.resize(rowBytes * static_cast<size_t>(rgba->h));
-        for (int y = 0; y < rgba->h; ++y)
-            std::memcpy(out.pixels.data() + rowBytes * static_cast<size_t>(y),
-                        rows + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y), rowBytes);
-    }
+    const uint8_t* source = static_cast<const uint8_t*>(rgba->pixels);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(rows + pitch * static_cast<size_t>(y), source + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y),
+                    rowBytes);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
 }
 
+namespace {
+
+bool readWhole(ImageReader& reader, bool opened, ImageRGBA& out, std::string* error) {
+    out = ImageRGBA();
+    if (!opened) return false;
+    std::vector<uint8_t> pixels(static_cast<size_t>(reader.getWidth()) * static_cast<size_t>(reader.getHeight()) * 4);
+    if (!reader.readRows(pixels.data(), static_cast<size_t>(reader.getWidth()) * 4, error)) return false;
+    out.width = reader.getWidth();
+    out.height = reader.getHeight();
+    out.pixels = std::move(pixels);
+    return true;
+}
+
+}  // namespace
+
+bool decodePvrV3(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
+    ImageReader reader;
+    return readWhole(reader, reader.openPvrV3(data, size, error), out, error);
+}
+
+bool decodePvrCcz(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
+    ImageReader reader;
+    return readWhole(reader, reader.openPvrCcz(data, size, error), out, error);
+}
+
+bool decodePng(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
+    ImageReader reader;
+    return readWhole(reader, reader.openPng(data, size, error), out, error);
+}
+
 bool decodeImage(const uint8_t* data, size_t size, ImageRGBA& out, std::string* error) {
-    if (data && size >= 4 && std::memcmp(data, "CCZ!", 4) == 0) return decodePvrCcz(data, size, out, error);
-    if (data && size >= 4 && readLittleEndian32(data) == PVR3_VERSION) return decodePvrV3(data, size, out, error);
-    return decodePng(data, size, out, error);
+    ImageReader reader;
+    return readWhole(reader, reader.open(data, size, error), out, error);
 }
 
 std::vector<uint8_t> encodePvrCcz(const ImageRGBA& image) {

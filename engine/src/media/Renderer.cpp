@@ -11,6 +11,12 @@
 
 namespace engine {
 
+TextureHandle RenderBackend::createTextureWithRows(int width, int height, const RowWriter& write, std::string* error) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (!write(pixels.data(), static_cast<size_t>(width) * 4, error)) return nullptr;
+    return createTexture(width, height, pixels.data(), error);
+}
+
 namespace {
 
 // SDL's software renderer turns a pair of triangles that shares the screen's top-left to

@@ -47,6 +47,31 @@ public:
         return texture;
     }
 
+    // SDL's software renderer keeps a streaming texture's pixels in the texture's own surface
+    // and hands that out when locked, so the rows are written where they stay. Other renderers
+    // would keep a second copy for streaming; they take the scratch-buffer route.
+    TextureHandle createTextureWithRows(int width, int height, const RowWriter& write, std::string* error) override {
+        if (!surface_) return RenderBackend::createTextureWithRows(width, height, write, error);
+        SDL_Texture* texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!texture) return failTexture(error);
+        void* rows = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &rows, &pitch) != 0) {
+            SDL_DestroyTexture(texture);
+            return failTexture(error);
+        }
+        const bool written = write(static_cast<uint8_t*>(rows), static_cast<size_t>(pitch), error);
+        SDL_UnlockTexture(texture);
+        if (!written) {
+            SDL_DestroyTexture(texture);
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        return texture;
+    }
+
     void destroyTexture(TextureHandle texture) override {
         if (texture) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture));
     }

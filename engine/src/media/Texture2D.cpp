@@ -5,12 +5,21 @@
 
 namespace engine {
 
-Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* rgba, RenderBackend* backend,
-                                       std::string* error) {
+namespace {
+
+bool checkSize(int width, int height, std::string* error) {
     if (width <= 0 || height <= 0 || width > MAX_TEXTURE_SIDE || height > MAX_TEXTURE_SIDE) {
         if (error) *error = "texture size " + std::to_string(width) + " x " + std::to_string(height) + " out of range";
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* rgba, RenderBackend* backend,
+                                       std::string* error) {
+    if (!checkSize(width, height, error)) return nullptr;
     TextureHandle handle = nullptr;
     if (backend) {
         std::string backendError;
@@ -20,6 +29,37 @@ Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* rgb
             return nullptr;
         }
     }
+    return wrap(width, height, handle, backend);
+}
+
+Texture2D* Texture2D::createWithRows(int width, int height, const RenderBackend::RowWriter& write,
+                                     RenderBackend* backend, std::string* error) {
+    if (!checkSize(width, height, error)) return nullptr;
+    TextureHandle handle = nullptr;
+    std::string writeError;
+    bool written = true;
+    auto writer = [&](uint8_t* rows, size_t pitch, std::string*) {
+        written = write(rows, pitch, &writeError);
+        return written;
+    };
+    if (backend) {
+        std::string backendError;
+        handle = backend->createTextureWithRows(width, height, writer, &backendError);
+        if (!handle && written && error) *error = "cannot make the device texture: " + backendError;
+    } else {
+        std::vector<uint8_t> scratch(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        writer(scratch.data(), static_cast<size_t>(width) * 4, nullptr);
+    }
+    if (!written) {
+        if (handle) backend->destroyTexture(handle);
+        if (error) *error = writeError;
+        return nullptr;
+    }
+    if (backend && !handle) return nullptr;
+    return wrap(width, height, handle, backend);
+}
+
+Texture2D* Texture2D::wrap(int width, int height, TextureHandle handle, RenderBackend* backend) {
     Texture2D* texture = new Texture2D();
     texture->width_ = width;
     texture->height_ = height;

@@ -48,12 +48,16 @@ Texture2D* TextureCache::addImageAtPath(const std::string& fullPath) {
         ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.empty() ? "cannot read" : error.c_str());
         return nullptr;
     }
-    ImageRGBA image;
-    if (!decodeImage(bytes.data(), bytes.size(), image, &error)) {
+    // Decoded straight into the texture: a sheet is never held twice.
+    ImageReader reader;
+    if (!reader.open(bytes.data(), bytes.size(), &error)) {
         ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());
         return nullptr;
     }
-    Texture2D* texture = Texture2D::createWithPixels(image.width, image.height, image.pixels.data(), backend_, &error);
+    Texture2D* texture = Texture2D::createWithRows(
+        reader.getWidth(), reader.getHeight(),
+        [&reader](uint8_t* rows, size_t pitch, std::string* rowError) { return reader.readRows(rows, pitch, rowError); },
+        backend_, &error);
     if (!texture) {
         ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());
         return nullptr;

@@ -273,3 +273,31 @@ TEST(PvrCczDecode, ALyingLengthAllocatesOnlyWhatTheDataCanFill) {
 }
 
 }  // namespace
+
+// Rows written in place (a texture's own memory, wider than the picture) hold exactly what a
+// whole decode gives, on each path: 8-bit RGBA PNG straight from libpng, an indexed PNG through
+// SDL_image's conversion, and a ".pvr.ccz"; the bytes past each row are left alone.
+TEST(ImageReader, RowsAtAWiderPitchMatchTheWholeDecode) {
+    ImageRGBA reference;
+    std::string error;
+    const std::vector<uint8_t> png = readFixture("sheet.png");
+    ASSERT_TRUE(engine::decodeImage(png.data(), png.size(), reference, &error)) << error;
+    for (const char* name : {"sheet.png", "sheet_palette.png", "sheet.pvr.ccz"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> file = readFixture(name);
+        engine::ImageReader reader;
+        ASSERT_TRUE(reader.open(file.data(), file.size(), &error)) << error;
+        ASSERT_EQ(reader.getWidth(), reference.width);
+        ASSERT_EQ(reader.getHeight(), reference.height);
+        const size_t rowBytes = static_cast<size_t>(reference.width) * 4;
+        const size_t pitch = rowBytes + 12;
+        std::vector<uint8_t> rows(pitch * static_cast<size_t>(reference.height), 0xA5);
+        ASSERT_TRUE(reader.readRows(rows.data(), pitch, &error)) << error;
+        for (int y = 0; y < reference.height; ++y) {
+            const uint8_t* row = rows.data() + pitch * static_cast<size_t>(y);
+            EXPECT_EQ(std::memcmp(row, reference.pixels.data() + rowBytes * static_cast<size_t>(y), rowBytes), 0) << y;
+            EXPECT_EQ(std::vector<uint8_t>(row + rowBytes, row + pitch), std::vector<uint8_t>(12, 0xA5)) << y;
+        }
+        EXPECT_FALSE(reader.readRows(rows.data(), pitch, &error)) << "one read per open";
+    }
+}
