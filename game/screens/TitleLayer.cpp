@@ -36,11 +36,11 @@ constexpr float ICON_SPACING = 10.0f;
 constexpr float ICON_MARGIN_LEFT = 10.0f;
 constexpr float ICON_MARGIN_TOP = 60.0f;
 constexpr float BEST_LABEL_SIZE = 17.0f;
-
-// The logo's height on the screen: 875 / 1136 of the screen's.
-float logoHeightFor(float screenHeight) { return screenHeight * 875.0f / 1136.0f; }
 constexpr const char* MORE_APPS_PAGE = "tamsel_appinfo";
 constexpr const char* NEW_MARK_FRAME = "title_new.png";
+
+// The y of the logo's centre: 875 / 1136 of the screen's height.
+float logoHeightFor(float screenHeight) { return screenHeight * 875.0f / 1136.0f; }
 
 // A button of this screen: the same frame pressed and not, tinted grey while pressed.
 MenuItemSpriteFrame* makeButton(const char* frame, const engine::MenuCallback& callback, int tag) {
