@@ -17,7 +17,7 @@
 
 #include "app/GameApplication.h"
 #include "app/ScriptParser.h"
-#include "play/GameMode.h"
+#include "services/GameMode.h"
 #include "screens/ClearLayer.h"
 #include "screens/SelectStageLayer.h"
 #include "screens/TitleLayer.h"

@@ -5,7 +5,7 @@
 #include "GameBenchWorld.h"
 #include "StageMapWriter.h"
 #include "app/ScriptParser.h"
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 #include "play/GameScene.h"
 #include "play/RandomSource.h"
 

@@ -18,7 +18,7 @@
 
 #include "StageMapWriter.h"
 #include "actors/GamePlayer.h"
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 #include "stage/GameMapLayer.h"
 
 namespace {

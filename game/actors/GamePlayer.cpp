@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 #include "services/SoundManager.h"
 #include "ui/AnimateCreator.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/platform_bridge.h"
-#include "play/GameMode.h"
+#include "services/GameMode.h"
 #include "play/GameScene.h"
 #include "screens/TitleLayer.h"
 #include "services/SoundManager.h"

@@ -13,7 +13,7 @@
 
 #include "actors/GamePlayer.h"
 #include "app/HostInterface.h"
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 
 namespace {
 

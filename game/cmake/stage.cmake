@@ -1,7 +1,8 @@
 # The run: the event channel, the stage layer, the actors, the saved records, the sound facade
 # and the animation and meter helpers.
 list(APPEND GAME_SOURCES
-  play/GameEvents.cpp
+  events/GameEvents.cpp
+  services/BestScores.cpp
   services/DecimalText.cpp
   services/PrivateUserDefault.cpp
   services/SoundManager.cpp

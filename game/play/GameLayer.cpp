@@ -2,7 +2,7 @@
 
 #include <engine/Director.h>
 
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 #include "play/GameScene.h"
 #include "play/InputLayer.h"
 #include "stage/GameMapLayer.h"

@@ -11,7 +11,7 @@
 
 #include "app/FontFiles.h"
 #include "app/platform_bridge.h"
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 #include "play/GameLayer.h"
 #include "play/InputLayer.h"
 #include "services/SoundManager.h"

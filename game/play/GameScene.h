@@ -12,7 +12,7 @@
 //   GameScenePause.cpp     pausing and the pause overlay's reports
 #pragma once
 
-#include "play/GameMode.h"
+#include "services/GameMode.h"
 #include "play/PauseDelegate.h"
 
 #include <engine/Scene.h>
@@ -43,7 +43,6 @@ public:
     static constexpr int TAG_HELP = 302;
     static constexpr int TAG_PAUSE_LAYER = 303;
 
-    static constexpr int BEST_SCORE_RANKS = 3;
     // Seconds from the first release to the start of the run.
     static constexpr float START_DELAY = 0.1f;
     // Seconds from the end of a run to the result screen.
@@ -105,14 +104,10 @@ public:
     // The pause button.
     void pauseTouched(engine::Ref* sender);
 
-    // A best score of a stage by rank (1 best); 0 for a mode other than normal or premium.
+    // The stage's best three for a mode, kept by BestScores; these forward to it.
     static int64_t getBestPoint(GameMode mode, int stage, int rank);
-    // Stores a best score of a stage by rank; nothing for a mode other than normal or premium.
     static void setBestPoint(GameMode mode, int stage, int rank, int64_t value);
-    // Inserts `value` into the stage's best three for the mode: at the first rank it beats,
-    // moving the lower ones down (an equal score goes below). The writes are one store
-    // transaction committed by one flush, so the stored list is never left half-shifted. Returns
-    // the rank taken, or 0 when the score beats none (nothing is written or flushed).
+    // Inserts `value` into the best three; the rank taken, or 0 when it beats none.
     static int insertBestScore(GameMode mode, int stage, int64_t value);
 
     // Removes a node from its parent with clean-up; nothing for null.

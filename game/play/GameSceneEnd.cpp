@@ -5,7 +5,6 @@
 #include <engine/Label.h>
 #include <engine/Log.h>
 #include <engine/Scene.h>
-#include <engine/UserDefault.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -15,7 +14,7 @@
 #include "play/GameScene.h"
 #include "play/InputLayer.h"
 #include "screens/ClearLayer.h"
-#include "services/PrivateUserDefault.h"
+#include "services/BestScores.h"
 #include "services/SoundManager.h"
 
 namespace {
@@ -87,40 +86,10 @@ void GameScene::gameClear(bool isClear) {
     engine::Director::getInstance()->replaceScene(fade);
 }
 
-int64_t GameScene::getBestPoint(GameMode mode, int stage, int rank) {
-    switch (mode) {
-        case GAME_MODE_PREMIUM: return PrivateUserDefault::getPremiumStageBestScore(stage, rank);
-        case GAME_MODE_NORMAL: return PrivateUserDefault::getNormalStageBestScore(stage, rank);
-    }
-    return 0;
-}
+int64_t GameScene::getBestPoint(GameMode mode, int stage, int rank) { return BestScores::get(mode, stage, rank); }
 
 void GameScene::setBestPoint(GameMode mode, int stage, int rank, int64_t value) {
-    switch (mode) {
-        case GAME_MODE_PREMIUM: PrivateUserDefault::setPremiumStageBestScore(stage, rank, value); return;
-        case GAME_MODE_NORMAL: PrivateUserDefault::setNormalStageBestScore(stage, rank, value); return;
-    }
+    BestScores::set(mode, stage, rank, value);
 }
 
-int GameScene::insertBestScore(GameMode mode, int stage, int64_t value) {
-    if (mode != GAME_MODE_NORMAL && mode != GAME_MODE_PREMIUM) return 0;
-    int64_t best[BEST_SCORE_RANKS + 1] = {};
-    for (int rank = 1; rank <= BEST_SCORE_RANKS; ++rank) best[rank] = getBestPoint(mode, stage, rank);
-
-    int taken = 0;
-    for (int rank = 1; rank <= BEST_SCORE_RANKS && taken == 0; ++rank) {
-        // An equal score goes below the stored one.
-        if (value > best[rank]) taken = rank;
-    }
-    if (taken == 0) return 0;
-
-    // Every setter flushes; inside the group those flushes wait for endGroup, which commits the
-    // whole shift at once. A process killed in between keeps the old list.
-    PrivateUserDefault::beginGroup();
-    setBestPoint(mode, stage, taken, value);
-    for (int rank = taken + 1; rank <= BEST_SCORE_RANKS; ++rank) setBestPoint(mode, stage, rank, best[rank - 1]);
-    engine::UserDefault::getInstance()->flush();
-    if (!PrivateUserDefault::endGroup())
-        ENGINE_LOG_ERROR("PLAY", "stage %d: the best scores could not be saved", stage);
-    return taken;
-}
+int GameScene::insertBestScore(GameMode mode, int stage, int64_t value) { return BestScores::insert(mode, stage, value); }

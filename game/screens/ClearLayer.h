@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "play/GameMode.h"
+#include "services/GameMode.h"
 
 namespace engine {
 class Scene;

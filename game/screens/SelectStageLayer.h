@@ -6,7 +6,7 @@
 
 #include <engine/Layer.h>
 
-#include "play/GameMode.h"
+#include "services/GameMode.h"
 #include "play/PauseLayer.h"
 
 namespace engine {

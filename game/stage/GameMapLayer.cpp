@@ -5,7 +5,7 @@
 #include <engine/EventDispatcher.h>
 
 #include "actors/GamePlayer.h"
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 #include "ui/CourseView.h"
 
 GameMapLayer* GameMapLayer::create(int stage) { return create(stage, CourseView::referenceWindow()); }

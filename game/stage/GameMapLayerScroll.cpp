@@ -12,7 +12,7 @@
 
 #include "actors/GameEnemy.h"
 #include "actors/GamePlayer.h"
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 #include "services/PrivateUserDefault.h"
 #include "services/SoundManager.h"
 #include "stage/GameMapLayer.h"

@@ -17,7 +17,7 @@
 #include "app/ScriptParser.h"
 #include "app/TraceWriter.h"
 #include "app/platform_bridge.h"
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 
 using engine::Vec2;
 using Kind = ScriptEvent::Kind;

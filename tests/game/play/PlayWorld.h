@@ -16,7 +16,7 @@
 #include "HeadlessDirector.h"
 #include "StageMapWriter.h"
 #include "app/RecordingHost.h"
-#include "play/GameMode.h"
+#include "services/GameMode.h"
 
 class GameScene;
 class HostInterface;

@@ -17,7 +17,7 @@
 
 #include "PlayWorld.h"
 #include "actors/GamePlayer.h"
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 #include "play/GameLayer.h"
 #include "play/GameScene.h"
 #include "play/InputLayer.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "PlayWorld.h"
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 #include "play/GameScene.h"
 #include "play/InputLayer.h"
 #include "play/TouchDelegate.h"

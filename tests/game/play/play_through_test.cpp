@@ -11,7 +11,7 @@
 
 #include "PlayWorld.h"
 #include "actors/GamePlayer.h"
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 #include "play/GameLayer.h"
 #include "play/GameScene.h"
 #include "play/PauseLayer.h"

@@ -9,7 +9,7 @@
 
 #include "StageWorld.h"
 #include "actors/GamePlayer.h"
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "StageWorld.h"
 #include "actors/GameEnemy.h"
 #include "actors/GamePlayer.h"
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 #include "stage/GameMapLayer.h"
 
 namespace {

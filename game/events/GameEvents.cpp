@@ -1,4 +1,4 @@
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 
 #include <engine/Director.h>
 #include <engine/EventDispatcher.h>
