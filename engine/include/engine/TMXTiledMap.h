@@ -34,7 +34,7 @@ constexpr uint32_t TMX_GID_MASK = 0x0FFFFFFFu;
 
 // Limits a map must keep to; larger files are refused with an error.
 constexpr int TMX_MAX_MAP_SIDE = 4096;                               // tiles per side
-constexpr uint64_t TMX_MAX_DECODED_LAYER_BYTES = 64ull * 1024 * 1024;  // all tile layers together
+constexpr uint64_t TMX_MAX_DECODED_LAYER_BYTES = 16ull * 1024 * 1024;  // all tile layers together
 
 // One tileset, embedded in the map or read from a ".tsx" file.
 struct TMXTilesetInfo {

@@ -4,6 +4,7 @@
 #include <engine/Renderer.h>
 #include <engine/Texture2D.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -33,6 +34,11 @@ public:
     // The cached texture for a name or full path, or null.
     Texture2D* getTextureForKey(const std::string& nameOrPath) const;
     size_t getTextureCount() const { return textures_.size(); }
+    // RGBA bytes of every texture the cache holds (each counted once).
+    uint64_t cachedPixelBytes() const;
+    // Most RGBA bytes the loaded textures may take together (two of the largest a texture may
+    // be; the game's own take a few MiB). A texture that would pass it is left out with a line.
+    static constexpr uint64_t MAX_CACHED_TEXTURE_BYTES = 128ull * 1024 * 1024;
 
     // Drop the cache's reference (every key holding the texture, or one key); a texture or key
     // not in the cache is ignored.

@@ -4,6 +4,7 @@
 #include <engine/ImageDecoder.h>
 #include <engine/Log.h>
 
+#include <set>
 #include <vector>
 
 namespace engine {
@@ -30,6 +31,16 @@ std::string TextureCache::keyFor(const std::string& nameOrPath) const {
     return full.empty() ? nameOrPath : full;
 }
 
+uint64_t TextureCache::cachedPixelBytes() const {
+    std::set<const Texture2D*> counted;  // a texture may sit under several keys
+    uint64_t bytes = 0;
+    for (const auto& entry : textures_) {
+        if (!counted.insert(entry.second).second) continue;
+        bytes += uint64_t(entry.second->getPixelsWide()) * uint64_t(entry.second->getPixelsHigh()) * 4;
+    }
+    return bytes;
+}
+
 Texture2D* TextureCache::addImage(const std::string& name) {
     auto cached = textures_.find(name);
     if (cached != textures_.end()) return cached->second;
@@ -52,6 +63,15 @@ Texture2D* TextureCache::addImageAtPath(const std::string& fullPath) {
     ImageReader reader;
     if (!reader.open(bytes.data(), bytes.size(), &error)) {
         ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());
+        return nullptr;
+    }
+    // Checked from the header, before anything of that size is decoded.
+    const uint64_t held = cachedPixelBytes();
+    const uint64_t wanted = uint64_t(reader.getWidth()) * uint64_t(reader.getHeight()) * 4;
+    if (held + wanted > MAX_CACHED_TEXTURE_BYTES) {
+        ENGINE_LOG_ERROR("TEXTURE", "%s: its %llu MiB of pixels would take the cached textures past %llu MiB; left out",
+                         fullPath.c_str(), static_cast<unsigned long long>(wanted >> 20),
+                         static_cast<unsigned long long>(MAX_CACHED_TEXTURE_BYTES >> 20));
         return nullptr;
     }
     Texture2D* texture = Texture2D::createWithRows(

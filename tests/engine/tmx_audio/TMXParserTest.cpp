@@ -416,10 +416,10 @@ TEST_F(TMXParserTest, BadInputIsRefusedWithItsReason) {
          "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"0\" tileheight=\"16\"/>",
          "tile size 0 x 16 is not positive"},
         {"too much tile data",
-         "<map orientation=\"orthogonal\" width=\"4096\" height=\"4096\" tilewidth=\"16\" tileheight=\"16\">"
+         "<map orientation=\"orthogonal\" width=\"2048\" height=\"2048\" tilewidth=\"16\" tileheight=\"16\">"
          "<layer name=\"a\"><data encoding=\"csv\"/></layer><group><layer name=\"b\"><data encoding=\"csv\"/></layer>"
          "</group></map>",
-         "more than 64 MiB"},
+         "more than 16 MiB of tile data (layer 'b')"},
         {"infinite", "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"16\" tileheight=\"16\" "
                      "infinite=\"1\"/>",
          "infinite maps are not supported"},

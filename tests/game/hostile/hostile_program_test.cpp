@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+#include <SDL_image.h>
+#include <engine/ImageDecoder.h>
+#include <zlib.h>
+
+#include "Base64Text.h"
 #include "BoundedRun.h"
 #include "TestSupport.h"
 
@@ -58,6 +64,44 @@ std::string mapWithEnemies(const std::string& section, int extra) {
     }
     map.insert(at + group.size(), objects);
     return map;
+}
+
+// A tile layer of `side` x `side` tiles of the first tile, zlib-compressed as the map editor
+// writes it, put in after the map's tileset.
+std::string withTileLayer(std::string map, int side) {
+    std::vector<uint8_t> gids(size_t(side) * size_t(side) * 4, 0);
+    for (size_t i = 0; i < gids.size(); i += 4) gids[i] = 1;
+    uLongf packedSize = compressBound(static_cast<uLong>(gids.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, gids.data(), static_cast<uLong>(gids.size()), 9) != Z_OK) return "";
+    packed.resize(packedSize);
+    const std::string tileset = "<tileset firstgid=\"1\" source=\"stage_tiles.tsx\"/>\n";
+    const size_t at = map.find(tileset);
+    if (at == std::string::npos) return "";
+    map.insert(at + tileset.size(), " <layer id=\"99\" name=\"filler\" width=\"" + std::to_string(side) + "\" height=\"" +
+                                        std::to_string(side) + "\"><data encoding=\"base64\" compression=\"zlib\">" +
+                                        testsupport::base64Text(packed) + "</data></layer>\n");
+    return map;
+}
+
+// A picture of the largest size a texture may have (64 MiB of pixels), as PNG or ".pvr.ccz".
+bool writeLargestPicture(const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    if (path.size() > 8 && path.compare(path.size() - 8, 8, ".pvr.ccz") == 0) {
+        engine::ImageRGBA image;
+        image.width = image.height = 4096;
+        image.pixels.assign(size_t(4096) * 4096 * 4, 0xff);
+        const std::vector<uint8_t> bytes = engine::encodePvrCcz(image);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return !bytes.empty();
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 4096, 4096, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 100, 50, 255));
+    const bool saved = IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return saved;
 }
 
 class HostileProgramTest : public ::testing::Test {
@@ -199,6 +243,40 @@ TEST_F(HostileProgramTest, ScriptsAreLimitedAndTheLimitFitsInMemory) {
     const Run over = play({"--script", temp_ / "over.script"});
     expectRefused(over, "over.script", "exceeds the limit");
     EXPECT_EQ(over.result.status, 2) << over.result.describe();
+}
+
+// Every limit reached at once: each section of the stage with the most objects and tile data a
+// map may have, the sheets' textures at the largest size (the cache keeps what fits its budget
+// and leaves the rest out) and the largest script. The program still stays under 512 MiB.
+TEST_F(HostileProgramTest, EveryLimitAtOnceStaysUnder512MiB) {
+    copyStageTiles();
+    for (int section = 1; section <= 10; ++section) {
+        const std::string name = "map1_" + std::to_string(section) + ".tmx";
+        const std::string base = readText(testsupport::assetPath("data/" + name));
+        size_t own = 0;
+        for (size_t at = base.find("<object "); at != std::string::npos; at = base.find("<object ", at + 1)) ++own;
+        // 2,000 x 2,000 tiles take 15.3 MiB, within the 16 MiB of tile data a map may have with
+        // its own layers.
+        writeText(assets_ + "/data/" + name, withTileLayer(mapWithEnemies(name, 4096 - static_cast<int>(own)), 2000));
+    }
+    for (const char* sheet : {"main_gameimage_1", "main_gameimage_2", "help_gameimage", "title_gameimage"}) {
+        const std::string plist = std::string("images/") + sheet + ".plist";
+        writeText(assets_ + "/" + plist, readText(testsupport::assetPath(plist)));
+        const std::string texture = std::string(sheet) == "main_gameimage_1" ? ".pvr.ccz" : ".png";
+        ASSERT_TRUE(writeLargestPicture(assets_ + "/images/" + sheet + texture)) << sheet;
+    }
+    std::string script;
+    while (script.size() + 11 <= 8u * 1024 * 1024) script += "99999 back\n";
+    writeText(temp_ / "full.script", script);
+
+    const Run run = play({"--script", temp_ / "full.script"});
+    std::printf("every limit at once: %s\n", run.result.describe().c_str());
+    EXPECT_TRUE(run.result.exited) << run.result.describe();
+    EXPECT_EQ(run.result.status, 0) << run.result.describe();
+    EXPECT_LT(run.result.peakRssKiB, MEMORY_LIMIT_KIB) << run.result.describe();
+    size_t leftOut = 0;
+    for (const std::string& line : run.errors) leftOut += line.find("past 128 MiB; left out") != std::string::npos;
+    EXPECT_GE(leftOut, 1u) << "two of the four largest textures fit the cache's budget";
 }
 
 }  // namespace
