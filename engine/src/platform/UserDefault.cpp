@@ -234,9 +234,18 @@ struct UserDefault::Impl {
         rc = exec("PRAGMA synchronous = FULL");
         if (rc == SQLITE_OK) rc = exec("CREATE TABLE IF NOT EXISTS store (key TEXT PRIMARY KEY NOT NULL, value)");
         // Taking the write lock once proves that no other process holds the store and that the
-        // folder lets us write the journal.
+        // folder lets us write the journal. Rewriting the header's user version, then rolling
+        // it back, proves that SQLite writes this file at all: a header naming a newer file
+        // format makes it read-only whatever the permissions, and every save would then fail.
+        std::string version;
+        if (rc == SQLITE_OK) rc = queryText("PRAGMA user_version", version);
         if (rc == SQLITE_OK) rc = exec("BEGIN IMMEDIATE");
-        if (rc == SQLITE_OK) rc = exec("COMMIT");
+        if (rc == SQLITE_OK) {
+            rc = exec(("PRAGMA user_version = " + version).c_str());
+            const std::string reason = lastError;
+            exec("ROLLBACK");
+            lastError = reason;
+        }
         if (rc != SQLITE_OK) return classify(rc) == OpenFailure::None ? OpenFailure::Unusable : classify(rc);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return prepareStatements();

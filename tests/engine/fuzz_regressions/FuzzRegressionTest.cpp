@@ -7,12 +7,14 @@
 #include <engine/Log.h>
 #include <engine/Ref.h>
 #include <engine/TMXTiledMap.h>
+#include <engine/UserDefault.h>
 
 #include "BoundedRun.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,31 @@ TEST_F(FuzzRegressionTest, PNGEndingInsideItsChunksIsRefusedWithoutLooping) {
         },
         5.0);
     EXPECT_TRUE(run.exited && run.status == 0) << run.describe();
+}
+
+// A store whose header names a newer write format (byte 18) opens read-only in SQLite whatever
+// its permissions: it passed every check and then failed each save. It is now left alone as an
+// unwritable store, with one line, and the values of the session live in memory.
+TEST_F(FuzzRegressionTest, StoreWithANewerWriteFormatIsLeftAloneAndValuesLiveInMemory) {
+    const testsupport::TempDir folder("fuzz-store");
+    const std::string path = folder / "UserDefault.sqlite";
+    std::vector<uint8_t> original;
+    ASSERT_TRUE(FileUtils::getInstance()->readData("store_write_version_113.sqlite", original));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(original.data()),
+                                                static_cast<std::streamsize>(original.size()));
+    FileUtils::getInstance()->setWritablePath(folder.path());
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_FALSE(store->isPersistent());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("readonly"), std::string::npos) << errors_[0];
+    store->setIntegerForKey("bestScore1", 4321);
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(store->getIntegerForKey("bestScore1", 0), 4321);
+    UserDefault::destroyInstance();
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(FileUtils::readFileAtPath(path, after));
+    EXPECT_EQ(after, original) << "the file is untouched";
+    EXPECT_EQ(errors_.size(), 1u);
 }
 
 }  // namespace
