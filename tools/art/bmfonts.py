@@ -15,9 +15,11 @@ CHARSET = (" !\"#%&'()*+,-./0123456789:;<=>?@"
            "ABCDEFGHIJKLMNOPQRSTUVWXYZ[]_abcdefghijklmnopqrstuvwxyz")
 
 STYLES = {
-    # The result screen's and the lost run's distance label: big, gold, heavy outline.
+    # The result screen's and the lost run's distance label: big, gold, heavy outline. The game
+    # writes those labels as "45 s", so the font draws its "s" as a percent sign, small enough
+    # to keep the letter's width: the labels keep the place the screens give them.
     "ending_font": dict(path=cv.MPLUS_BLACK, size=36, bold=False, fill=YELLOW, shade=LIME,
-                        thickness=2, shadow=NAVY, spacing=1),
+                        thickness=2, shadow=NAVY, spacing=1, drawn_as={"s": "%"}),
     # A small white pixel font for timers.
     "time_font_white": dict(path=cv.DOTGOTHIC, size=16, bold=True, fill=WHITE, shade=SILVER,
                             thickness=1, shadow=None, spacing=0),
@@ -57,6 +59,19 @@ def _glyph(ch, style):
     return img, left - margin - pad, top - margin - pad, advance
 
 
+def _glyph_drawn_as(ch, shown, style):
+    """The glyph of `ch` drawn as the character `shown`, at the largest size up to the style's
+    whose advance is no wider than that of `ch`, sitting on the same baseline."""
+    full = _glyph(ch, style)
+    ascent = cv.font(style["path"], style["size"]).getmetrics()[0]
+    for size in range(style["size"], 0, -1):
+        smaller = dict(style, size=size)
+        img, xoff, yoff, advance = _glyph(shown, smaller)
+        if advance <= full[3]:
+            return img, xoff, yoff + ascent - cv.font(style["path"], size).getmetrics()[0], full[3]
+    return full
+
+
 def build(name):
     """Returns (fnt text, page image) for the font `name` of STYLES."""
     style = STYLES[name]
@@ -65,8 +80,12 @@ def build(name):
     scale = cv.SCALE
     glyphs = {}
     metrics = {}
+    drawn_as = style.get("drawn_as", {})
     for ch in CHARSET:
-        img, xoff, yoff, advance = _glyph(ch, style)
+        if ch in drawn_as:
+            img, xoff, yoff, advance = _glyph_drawn_as(ch, drawn_as[ch], style)
+        else:
+            img, xoff, yoff, advance = _glyph(ch, style)
         metrics[ch] = (xoff, yoff, advance)
         if img is not None:
             glyphs["%05d" % ord(ch)] = cv.upscale(img, scale)

@@ -359,6 +359,30 @@ class CommittedFonts(unittest.TestCase):
                         self.assertGreaterEqual(int(c["yoffset"]), -8, c["id"])
                         self.assertLessEqual(int(c["yoffset"]) + h, line_height + 8, c["id"])
 
+    def test_the_ending_font_draws_its_s_as_a_percent_sign(self):
+        # The lost run's labels read "45 s"; they must show a percentage. The "s" glyph has the
+        # shape of the font's own "%" (smaller, no wider than a letter), on the digits' baseline.
+        fields = _read_fnt("ending_font.fnt")
+        chars = {chr(int(f["id"])): f for t, f in fields if t == "char"}
+        page = next(f for t, f in fields if t == "page")["file"].strip('"')
+
+        def shape(ch, size):
+            x, y, w, h = (int(chars[ch][k]) for k in ("x", "y", "width", "height"))
+            with Image.open(os.path.join(ASSETS, "fonts", page)) as img:
+                glyph = img.convert("RGBA").crop((x, y, x + w, y + h)).resize(size, Image.NEAREST)
+            # The bright fill inside the dark outline draws the character.
+            return [a > 0 and r + g + b > 384 for r, g, b, a in glyph.getdata()]
+
+        def likeness(a, b):
+            return sum(p == q for p, q in zip(a, b)) / len(a)
+
+        size = (24, 24)
+        self.assertGreater(likeness(shape("s", size), shape("%", size)), 0.8)
+        self.assertLess(likeness(shape("a", size), shape("%", size)), 0.75)  # the measure tells glyphs apart
+        self.assertLessEqual(int(chars["s"]["xadvance"]), int(chars["a"]["xadvance"]))
+        bottom = lambda ch: int(chars[ch]["yoffset"]) + int(chars[ch]["height"])
+        self.assertLessEqual(abs(bottom("s") - bottom("4")), 4)
+
     def test_truetype_copies_carry_japanese_kana_and_a_licence(self):
         from PIL import ImageFont
         for name in ("Tamsel_Basic.ttf", "PixelMplus10-Regular.ttf"):
