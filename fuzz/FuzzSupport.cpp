@@ -2,6 +2,7 @@
 
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
+#include <engine/ImageDecoder.h>
 #include <engine/Log.h>
 #include <engine/Ref.h>
 #include <engine/RenderBackends.h>
@@ -97,6 +98,18 @@ engine::Renderer& nullRenderer() {
         return made;
     }();
     return renderer;
+}
+
+void checkDecodedImage(bool decoded, const engine::ImageRGBA& image, const std::string& error) {
+    if (!decoded) {
+        if (error.empty() || !image.pixels.empty()) __builtin_trap();
+        return;
+    }
+    const uint64_t bytes = uint64_t(image.width) * uint64_t(image.height) * 4;
+    if (image.width < 1 || image.height < 1 || image.width > engine::MAX_TEXTURE_SIDE ||
+        image.height > engine::MAX_TEXTURE_SIDE || bytes > engine::MAX_DECODED_IMAGE_BYTES ||
+        image.pixels.size() != bytes)
+        __builtin_trap();
 }
 
 void finishInput() { engine::AutoreleasePool::drain(); }

@@ -9,6 +9,7 @@
 
 namespace engine {
 class Renderer;
+struct ImageRGBA;
 }
 
 namespace fuzzsupport {
@@ -28,6 +29,9 @@ void copyIntoRoot(const std::string& sourceRelative, const std::string& name);
 void writeIntoRoot(const std::string& name, const uint8_t* data, size_t size);
 // A renderer over a null backend with the frame size of a 640 x 1136 phone.
 engine::Renderer& nullRenderer();
+// Traps unless a decoder's result is sound: a refusal says why and keeps no pixels; an image
+// has sides within the limits and exactly its width x height RGBA bytes, no more than the cap.
+void checkDecodedImage(bool decoded, const engine::ImageRGBA& image, const std::string& error);
 // Ends an input: drains the autorelease pool, so that every object the input made is gone
 // before libFuzzer compares allocations.
 void finishInput();

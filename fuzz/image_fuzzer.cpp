@@ -17,15 +17,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::ImageRGBA image;
     std::string error;
-    const bool decoded = engine::decodeImage(data, size, image, &error);
-    if (!decoded) {
-        if (error.empty() || !image.pixels.empty()) __builtin_trap();  // a refusal says why and keeps nothing
-        return 0;
-    }
-    const uint64_t bytes = uint64_t(image.width) * uint64_t(image.height) * 4;
-    if (image.width < 1 || image.height < 1 || image.width > engine::MAX_TEXTURE_SIDE ||
-        image.height > engine::MAX_TEXTURE_SIDE || bytes > engine::MAX_DECODED_IMAGE_BYTES ||
-        image.pixels.size() != bytes)
-        __builtin_trap();
+    fuzzsupport::checkDecodedImage(engine::decodeImage(data, size, image, &error), image, error);
     return 0;
 }

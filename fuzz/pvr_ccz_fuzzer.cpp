@@ -9,21 +9,6 @@
 #include <cstdint>
 #include <string>
 
-namespace {
-
-void checkDecoded(bool decoded, const engine::ImageRGBA& image, const std::string& error) {
-    if (!decoded) {
-        if (error.empty() || !image.pixels.empty()) __builtin_trap();  // a refusal says why and keeps nothing
-        return;
-    }
-    if (image.width < 1 || image.height < 1 || image.width > engine::MAX_TEXTURE_SIDE ||
-        image.height > engine::MAX_TEXTURE_SIDE ||
-        image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
-        __builtin_trap();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::setUpEngine();
     return 0;
@@ -32,8 +17,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::ImageRGBA image;
     std::string error;
-    checkDecoded(engine::decodePvrCcz(data, size, image, &error), image, error);
+    fuzzsupport::checkDecodedImage(engine::decodePvrCcz(data, size, image, &error), image, error);
     error.clear();
-    checkDecoded(engine::decodePvrV3(data, size, image, &error), image, error);
+    fuzzsupport::checkDecodedImage(engine::decodePvrV3(data, size, image, &error), image, error);
     return 0;
 }

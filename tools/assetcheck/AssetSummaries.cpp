@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 using namespace engine;
 
@@ -233,8 +234,10 @@ bool summarizeTexture(const Asset& asset, JsonWriter& json) {
 
 bool summarizeSound(const Asset& asset, JsonWriter& json) {
     AudioEngine* audio = AudioEngine::getInstance();
-    // Both decoders must accept it: the game plays some files as effects and some as music.
-    if (!audio->preloadEffect(asset.name) || !audio->preloadBackgroundMusic(asset.name)) return false;
+    // The game streams its "BGM_" files as music and decodes every other sound whole as an
+    // effect, within the effects' length cap; the music decoder must accept every sound.
+    const bool music = std::filesystem::path(asset.name).filename().string().rfind("BGM_", 0) == 0;
+    if ((!music && !audio->preloadEffect(asset.name)) || !audio->preloadBackgroundMusic(asset.name)) return false;
     begin(json, asset, "sound");
     json.key("driver").value(audio->getDriverName());
     json.endObject();

@@ -95,6 +95,15 @@ TEST_F(AssetCheckTest, EachBadFileGetsOneLineAndStatusOne) {
     }
 }
 
+// Music longer than the effects' cap passes as the game plays it (streamed); an effect is
+// checked as an effect too.
+TEST_F(AssetCheckTest, TheGamesSoundsPassAsTheGamePlaysThem) {
+    const ToolRun r = run("'" + testsupport::assetPath("sounds/BGM_Title.mp3") + "' '" +
+                          testsupport::assetPath("sounds/SE_Jump.mp3") + "'");
+    EXPECT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err.front());
+    EXPECT_EQ(r.out.size(), 2u);
+}
+
 // FIFOs given as each kind of file are refused at once (opening one for reading would wait for
 // a writer for ever): one line each, status 1, well within the time limit.
 TEST_F(AssetCheckTest, FifosOfEveryKindAreRefusedWithoutBlocking) {

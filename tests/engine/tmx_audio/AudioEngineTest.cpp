@@ -202,6 +202,8 @@ TEST_F(AudioEngineTest, LongEffectsAndFifosAreRefusedWithOneLine) {
                 const char* file;
                 const char* reason;
             } cases[] = {{"silence_12s.mp3", "s is longer than the 10.0 s limit"},
+                         // Its Xing header announces ten frames (half a second); the frames are counted.
+                         {"silence_12s_xing_claims_10_frames.mp3", "s is longer than the 10.0 s limit"},
                          {"eleven_seconds.wav", "an effect of 11.0 s is longer than the 10.0 s limit"},
                          {"pipe.wav", "not a regular file"}};
             int failed = 0;
