@@ -35,7 +35,8 @@ CommaDecimalLocale::CommaDecimalLocale() {
     }();
     if (!compiled) return;
     setenv("LOCPATH", folder.path().c_str(), 1);
-    active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr && std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+    active_ =
+        std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr && std::strcmp(std::localeconv()->decimal_point, ",") == 0;
 }
 
 CommaDecimalLocale::~CommaDecimalLocale() { std::setlocale(LC_ALL, "C"); }

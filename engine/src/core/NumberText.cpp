@@ -35,8 +35,10 @@ bool magnitudeTooLarge(const char* first, const char* last) {
     if (p != last && *p == '.') {
         for (++p; p != last && isDigit(*p); ++p) {
             if (significant) continue;
-            if (*p != '0') significant = true;
-            else --scale;
+            if (*p != '0')
+                significant = true;
+            else
+                --scale;
         }
     }
     long long exponent = 0;
@@ -52,44 +54,48 @@ bool magnitudeTooLarge(const char* first, const char* last) {
     return scale + exponent > 0;
 }
 
-}  // namespace
-
-NumberScan scanInteger(std::string_view text, int64_t& out) {
+// Reads past the spaces and the '+' that strtod and strtoll allow with `read` (a from_chars
+// call); a number out of range takes the value `saturated` gives for its text.
+template <typename T, typename Read, typename Saturated>
+NumberScan scanNumber(std::string_view text, T& out, Read read, Saturated saturated) {
     const char* first = text.data();
     const char* last = first + text.size();
     NumberScan scan;
     const char* start = numberStart(first, last);
     if (!start) return scan;
-    int64_t value = 0;
-    const std::from_chars_result result = std::from_chars(start, last, value, 10);
+    T value{};
+    const std::from_chars_result result = read(start, last, value);
     if (result.ec == std::errc::invalid_argument) return scan;
     scan.length = static_cast<size_t>(result.ptr - first);
     if (result.ec == std::errc::result_out_of_range) {
         scan.outOfRange = true;
-        value = *start == '-' ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+        value = saturated(start, result.ptr);
     }
     out = value;
     return scan;
 }
 
+}  // namespace
+
+NumberScan scanInteger(std::string_view text, int64_t& out) {
+    return scanNumber(
+        text, out,
+        [](const char* first, const char* last, int64_t& value) { return std::from_chars(first, last, value, 10); },
+        [](const char* start, const char*) {
+            return *start == '-' ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+        });
+}
+
 NumberScan scanReal(std::string_view text, double& out) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    NumberScan scan;
-    const char* start = numberStart(first, last);
-    if (!start) return scan;
-    double value = 0.0;
-    const std::from_chars_result result = std::from_chars(start, last, value, std::chars_format::general);
-    if (result.ec == std::errc::invalid_argument) return scan;
-    scan.length = static_cast<size_t>(result.ptr - first);
-    if (result.ec == std::errc::result_out_of_range) {
-        scan.outOfRange = true;
-        const double magnitude =
-            magnitudeTooLarge(start, result.ptr) ? std::numeric_limits<double>::infinity() : 0.0;
-        value = *start == '-' ? -magnitude : magnitude;
-    }
-    out = value;
-    return scan;
+    return scanNumber(
+        text, out,
+        [](const char* first, const char* last, double& value) {
+            return std::from_chars(first, last, value, std::chars_format::general);
+        },
+        [](const char* start, const char* end) {
+            const double magnitude = magnitudeTooLarge(start, end) ? std::numeric_limits<double>::infinity() : 0.0;
+            return *start == '-' ? -magnitude : magnitude;
+        });
 }
 
 }  // namespace engine

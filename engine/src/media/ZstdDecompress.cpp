@@ -40,7 +40,8 @@ bool decompressZstdCapped(const uint8_t* data, size_t size, uint64_t maxOutput, 
     while (input.pos < input.size || pending != 0) {
         const bool probing = produced == buffer.size() && buffer.size() >= maxOutput;
         if (!probing && produced == buffer.size())
-            buffer.resize(static_cast<size_t>(std::min<uint64_t>(maxOutput, std::max<size_t>(buffer.size() * 2, 4096))));
+            buffer.resize(
+                static_cast<size_t>(std::min<uint64_t>(maxOutput, std::max<size_t>(buffer.size() * 2, 4096))));
         ZSTD_outBuffer output = probing ? ZSTD_outBuffer{&probe, 1, 0}
                                         : ZSTD_outBuffer{buffer.data() + produced, buffer.size() - produced, 0};
         const size_t consumedBefore = input.pos;

@@ -125,8 +125,8 @@ TEST(NumberText, TheEngineReadersIgnoreACommaDecimalLocale) {
         "<objectgroup name=\"g\"><object id=\"1\" x=\"2.5\" y=\"0\" width=\"4\" height=\"16\">"
         "<properties><property name=\"speed\" type=\"float\" value=\"0.25\"/></properties></object>"
         "<object id=\"2\" x=\"0\" y=\"0\"><polyline points=\"0,0 1.5,0\"/></object></objectgroup></map>";
-    std::unique_ptr<engine::TMXMapInfo> map = engine::parseTMX(reinterpret_cast<const uint8_t*>(tmx.data()), tmx.size(),
-                                                               "/nonexistent/m.tmx", 1.0f, &error);
+    std::unique_ptr<engine::TMXMapInfo> map =
+        engine::parseTMX(reinterpret_cast<const uint8_t*>(tmx.data()), tmx.size(), "/nonexistent/m.tmx", 1.0f, &error);
     ASSERT_TRUE(map) << error;
     const engine::ValueMap& first = map->objectGroups.at(0).objects.at(0);
     EXPECT_DOUBLE_EQ(engine::valueForKey(first, "x").asDouble(), 2.5);

@@ -7,8 +7,8 @@
 #include <engine/Menu.h>
 #include <engine/Scene.h>
 #include <engine/Sprite.h>
-#include <engine/TouchInput.h>
 #include <engine/SpriteFrameCache.h>
+#include <engine/TouchInput.h>
 #include <engine/UserDefault.h>
 #include <gtest/gtest.h>
 
