@@ -17,6 +17,7 @@
 #include <string>
 
 #include "StageMapWriter.h"
+#include "app/GameScreens.h"
 #include "play/GameScene.h"
 #include "services/SoundManager.h"
 
@@ -46,6 +47,7 @@ public:
         engine::FileUtils::getInstance()->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
         engine::UserDefault::getInstance()->open(folder_ + "/store.sqlite");
         engine::AudioEngine::setDeviceDisabled(true);
+        registerGameScreens();
         for (const char* sheet : {"main_gameimage_1.plist", "main_gameimage_2.plist", "help_gameimage.plist"})
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         for (int section = 1; section <= SECTIONS; ++section) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "app/GameScreens.h"
 #include "app/platform_bridge.h"
 #include "services/GameMode.h"
 #include "play/GameScene.h"
@@ -49,6 +50,8 @@ engine::Size GameApplication::designSizeForFrame(const engine::Size& frameSize) 
     if (frameSize.width < frameSize.height) return {PORTRAIT_DESIGN_WIDTH, PORTRAIT_DESIGN_HEIGHT};
     return {PORTRAIT_DESIGN_HEIGHT, PORTRAIT_DESIGN_WIDTH};
 }
+
+GameApplication::GameApplication() { registerGameScreens(); }
 
 void GameApplication::setStartStage(int stage) { g_startStage = stage; }
 int GameApplication::getStartStage() { return g_startStage; }

@@ -19,7 +19,8 @@ public:
     static constexpr float PORTRAIT_DESIGN_HEIGHT = 480.0f;
     static constexpr float FRAME_INTERVAL = 0.016666668f;
 
-    GameApplication() = default;
+    // Registers the game's scene makers with Navigation.
+    GameApplication();
     ~GameApplication() override = default;
 
     // Sets up the view, frame interval, design resolution, search paths and sprite sheets,

@@ -3,6 +3,7 @@
 list(APPEND GAME_SOURCES
   app/FontFiles.cpp
   app/GameApplication.cpp
+  app/GameScreens.cpp
   app/DesktopHost.cpp
   app/ProgramOptions.cpp
   app/ScriptParser.cpp

@@ -11,9 +11,9 @@
 
 #include "app/FontFiles.h"
 #include "app/platform_bridge.h"
+#include "navigation/Navigation.h"
 #include "play/GameScene.h"
 #include "play/InputLayer.h"
-#include "screens/ClearLayer.h"
 #include "services/BestScores.h"
 #include "services/SoundManager.h"
 
@@ -77,7 +77,7 @@ void GameScene::gameClear(bool isClear) {
 
     rankingReportScore(static_cast<long long>(score / 100), stageNumber);
 
-    engine::Scene* result = ClearLayer::sceneWithResult(gameMode, score, stageNumber, isClear);
+    engine::Scene* result = Navigation::result(gameMode, score, stageNumber, isClear);
     engine::Scene* fade = result ? engine::TransitionFade::create(RESULT_FADE, result) : nullptr;
     if (!fade) {
         ENGINE_LOG_ERROR("PLAY", "stage %d: the result screen could not be made", stageNumber);

@@ -5,9 +5,9 @@
 #include <engine/Scene.h>
 
 #include "app/platform_bridge.h"
+#include "navigation/Navigation.h"
 #include "play/GameScene.h"
 #include "play/PauseLayer.h"
-#include "screens/TitleLayer.h"
 #include "services/SoundManager.h"
 
 namespace {
@@ -53,7 +53,7 @@ void GameScene::titleTouched() {
     isGameOver = true;
     engine::Director* director = engine::Director::getInstance();
     director->resume();
-    engine::Scene* title = TitleLayer::scene();
+    engine::Scene* title = Navigation::title();
     engine::Scene* fade = title ? engine::TransitionFade::create(TITLE_FADE, title) : nullptr;
     if (!fade) {
         ENGINE_LOG_ERROR("PLAY", "stage %d: the title screen could not be made", stageNumber);

@@ -15,8 +15,9 @@
 
 #include "app/FontFiles.h"
 #include "app/platform_bridge.h"
-#include "play/GameScene.h"
+#include "navigation/Navigation.h"
 #include "screens/TitleLayer.h"
+#include "services/BestScores.h"
 #include "services/PrivateUserDefault.h"
 #include "services/SoundManager.h"
 #include "ui/GameViewHelper.h"
@@ -245,7 +246,7 @@ void ClearLayer::onEnter() {
     if (!isWin && mark) {
         // The play scene stored this run's score before opening the screen, so a new best
         // compares equal.
-        mark->setVisible(scorePoint >= 1 && scorePoint >= GameScene::getBestPoint(gameMode, stageNumber, 1));
+        mark->setVisible(scorePoint >= 1 && scorePoint >= BestScores::get(gameMode, stageNumber, 1));
     }
     if (isWin || (mark && mark->isVisible())) {
         if (isWin) particleEnding();
@@ -312,7 +313,7 @@ void ClearLayer::retryTouched(engine::Ref*) {
     sound->playSound(BUTTON_SOUND);
     reportFlurryWithEvent("E_RETRY_BUTTON");
     // Every retry is a normal-mode run, whatever the finished run's mode.
-    if (engine::Scene* next = GameScene::sceneWithGameMode(GAME_MODE_NORMAL, stageNumber))
+    if (engine::Scene* next = Navigation::play(GAME_MODE_NORMAL, stageNumber))
         director->replaceScene(engine::TransitionFade::create(0.8f, next));
 }
 

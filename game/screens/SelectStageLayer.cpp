@@ -13,7 +13,7 @@
 
 #include "app/FontFiles.h"
 #include "app/platform_bridge.h"
-#include "play/GameScene.h"
+#include "navigation/Navigation.h"
 #include "play/PauseLayer.h"
 #include "screens/TitleLayer.h"
 #include "services/PrivateUserDefault.h"
@@ -176,7 +176,7 @@ void SelectStageLayer::playTouched() {
     SoundManager* sound = SoundManager::getInstance();
     sound->stopBackgroundMusic();
     sound->playSound(BUTTON_SOUND);
-    if (engine::Scene* next = GameScene::sceneWithGameMode(getGameMode(), getStageNumber()))
+    if (engine::Scene* next = Navigation::play(getGameMode(), getStageNumber()))
         director->replaceScene(engine::TransitionFade::create(0.8f, next));
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "app/GameScreens.h"
 #include "play/GameScene.h"
 #include "play/RandomSource.h"
 #include "services/SoundManager.h"
@@ -68,6 +69,7 @@ PlayWorld::PlayWorld(engine::Size frameSize)
     jet.trigger("JetTrigger_Line_On", 120, 96, 8, 200);
     writeStage(temp_, JET_STAGE, jet);
 
+    registerGameScreens();
     previousHost_ = setHost(&host);
     SoundManager::destroyInstance();
     SoundManager::getInstance()->setEffectObserver([this](const std::string& file, int) { sounds.push_back(file); });

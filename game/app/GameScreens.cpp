@@ -1,0 +1,16 @@
+#include "app/GameScreens.h"
+
+#include "navigation/Navigation.h"
+#include "play/GameScene.h"
+#include "screens/ClearLayer.h"
+#include "screens/TitleLayer.h"
+
+void registerGameScreens() {
+    Navigation::Screens screens;
+    screens.title = []() { return TitleLayer::scene(); };
+    screens.play = [](GameMode mode, int stage) -> engine::Scene* { return GameScene::sceneWithGameMode(mode, stage); };
+    screens.result = [](GameMode mode, int64_t score, int stage, bool isClear) {
+        return ClearLayer::sceneWithResult(mode, score, stage, isClear);
+    };
+    Navigation::registerScreens(std::move(screens));
+}

@@ -1,0 +1,31 @@
+// The scene changes between the play scene and the screens around it. The application registers
+// a table of scene makers before its first scene; the play scene and the screens ask it for the
+// next scene, so neither includes the other.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "services/GameMode.h"
+
+namespace engine {
+class Scene;
+}  // namespace engine
+
+class Navigation {
+public:
+    struct Screens {
+        std::function<engine::Scene*()> title;
+        std::function<engine::Scene*(GameMode mode, int stage)> play;
+        std::function<engine::Scene*(GameMode mode, int64_t score, int stage, bool isClear)> result;
+    };
+
+    // Replaces the table.
+    static void registerScreens(Screens screens);
+
+    // A new scene of that screen (autoreleased), or null when no maker is registered for it or
+    // the scene cannot be built.
+    static engine::Scene* title();
+    static engine::Scene* play(GameMode mode, int stage);
+    static engine::Scene* result(GameMode mode, int64_t score, int stage, bool isClear);
+};
