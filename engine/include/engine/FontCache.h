@@ -15,14 +15,13 @@ struct TrueTypeFontInfo {
     int glyphCount = 0;  // code points of the basic plane the font provides
 };
 
-// Each (file, pixel size, outline) opens one TTF_Font, kept until clear(). The fill and the
-// outline use separate font objects, because setting an outline flushes a font's glyph cache.
+// Each (file, pixel size, outline) opens one font, kept until clear(); labels open them through
+// the engine's sources. The fill and the outline use separate font objects, because setting an
+// outline flushes a font's glyph cache.
 class FontCache {
 public:
-    // The TTF_Font* (as void*) for the file found under `name`, or null with one "FONT" error
-    // line naming the file and the reason (missing, refused, not a font, bad size).
-    static void* getFont(const std::string& name, int pixelSize, int outlinePixels);
-    // Reads the figures of the font found under `name`; false with the error line on failure.
+    // Reads the figures of the font found under `name`; false with one "FONT" error line naming
+    // the file and the reason (missing, refused, not a font, bad size).
     static bool getFontInfo(const std::string& name, int pixelSize, TrueTypeFontInfo& info);
     // The same for a font given by full path.
     static bool getFontInfoAtPath(const std::string& fullPath, int pixelSize, TrueTypeFontInfo& info);

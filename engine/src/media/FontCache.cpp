@@ -3,7 +3,7 @@
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
 
-#include <SDL_ttf.h>
+#include "media/TrueTypeFonts.h"
 
 #include <map>
 #include <tuple>
@@ -104,14 +104,14 @@ bool fillInfo(TTF_Font* font, TrueTypeFontInfo& info) {
 
 }  // namespace
 
-void* FontCache::getFont(const std::string& name, int pixelSize, int outlinePixels) {
+TTF_Font* openTrueTypeFont(const std::string& name, int pixelSize, int outlinePixels) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(name);
     if (fullPath.empty()) return nullptr;  // FileUtils logged why
     return openAtPath(fullPath, name, pixelSize, outlinePixels);
 }
 
 bool FontCache::getFontInfo(const std::string& name, int pixelSize, TrueTypeFontInfo& info) {
-    auto* font = static_cast<TTF_Font*>(getFont(name, pixelSize, 0));
+    TTF_Font* font = openTrueTypeFont(name, pixelSize, 0);
     return font && fillInfo(font, info);
 }
 

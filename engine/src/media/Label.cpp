@@ -2,7 +2,6 @@
 
 #include <engine/BMFont.h>
 #include <engine/Director.h>
-#include <engine/FontCache.h>
 #include <engine/ImageDecoder.h>
 #include <engine/Log.h>
 #include <engine/Renderer.h>
@@ -13,6 +12,8 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+
+#include "media/TrueTypeFonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,9 +229,9 @@ bool Label::setTTFConfig(const TTFConfig& config) {
     // Open both font objects before switching, so a bad config leaves the label as it was.
     const float csf = contentScaleFactor();
     const int pixelSize = std::max(1, toPixels(config.fontSize, csf));
-    if (!FontCache::getFont(config.fontFilePath, pixelSize, 0)) return false;
+    if (!openTrueTypeFont(config.fontFilePath, pixelSize, 0)) return false;
     const int outlinePixels = toPixels(static_cast<float>(config.outlineSize), csf);
-    if (outlinePixels > 0 && !FontCache::getFont(config.fontFilePath, pixelSize, outlinePixels)) return false;
+    if (outlinePixels > 0 && !openTrueTypeFont(config.fontFilePath, pixelSize, outlinePixels)) return false;
 
     for (Texture2D* page : pageTextures_) {
         if (page) page->release();
@@ -341,8 +342,7 @@ float Label::getLineHeight() const {
     const float csf = contentScaleFactor();
     if (kind_ == Kind::BMFont && bmFont_) return static_cast<float>(bmFont_->font.getLineHeight()) / csf;
     if (kind_ == Kind::TTF) {
-        auto* font = static_cast<TTF_Font*>(
-            FontCache::getFont(ttfConfig_.fontFilePath, std::max(1, toPixels(ttfConfig_.fontSize, csf)), 0));
+        TTF_Font* font = openTrueTypeFont(ttfConfig_.fontFilePath, std::max(1, toPixels(ttfConfig_.fontSize, csf)), 0);
         if (font) return static_cast<float>(TTF_FontLineSkip(font)) / csf;
     }
     return 0.0f;
@@ -364,10 +364,10 @@ void Label::relayout() {
 void Label::layoutTTF() {
     const float csf = contentScaleFactor();
     const int pixelSize = std::max(1, toPixels(ttfConfig_.fontSize, csf));
-    auto* fill = static_cast<TTF_Font*>(FontCache::getFont(ttfConfig_.fontFilePath, pixelSize, 0));
+    auto* fill = openTrueTypeFont(ttfConfig_.fontFilePath, pixelSize, 0);
     const int outline = outlineEnabled_ ? toPixels(static_cast<float>(ttfConfig_.outlineSize), csf) : 0;
     auto* outlineFont =
-        outline > 0 ? static_cast<TTF_Font*>(FontCache::getFont(ttfConfig_.fontFilePath, pixelSize, outline)) : nullptr;
+        outline > 0 ? openTrueTypeFont(ttfConfig_.fontFilePath, pixelSize, outline) : nullptr;
     if (!fill || (outline > 0 && !outlineFont)) {
         setContentSize(dimensions_);
         return;
@@ -428,10 +428,9 @@ void Label::renderTextTexture() {
     if (!pendingText_) return;
     const std::unique_ptr<PendingText> text = std::move(pendingText_);
     // The fonts are looked up again: the font cache may have been cleared since the layout.
-    auto* fill = static_cast<TTF_Font*>(FontCache::getFont(ttfConfig_.fontFilePath, text->pixelSize, 0));
-    auto* outlineFont = text->outline > 0 ? static_cast<TTF_Font*>(FontCache::getFont(
-                                                ttfConfig_.fontFilePath, text->pixelSize, text->outline))
-                                          : nullptr;
+    auto* fill = openTrueTypeFont(ttfConfig_.fontFilePath, text->pixelSize, 0);
+    auto* outlineFont =
+        text->outline > 0 ? openTrueTypeFont(ttfConfig_.fontFilePath, text->pixelSize, text->outline) : nullptr;
     if (!fill || (text->outline > 0 && !outlineFont)) return;
 
     ImageRGBA image;
