@@ -5,6 +5,7 @@
 #include <engine/Action.h>
 #include <engine/Actions.h>
 #include <engine/Director.h>
+#include <engine/EngineScope.h>
 #include <engine/EventDispatcher.h>
 #include <engine/Node.h>
 #include <engine/RenderBackends.h>
@@ -25,8 +26,7 @@ constexpr float FRAME_DT = 1.0f / 60.0f;
 class BenchScene {
 public:
     BenchScene(int count, bool animate) : backend_(createNullRenderBackend(640, 1136)), renderer_(backend_.get()) {
-        Director::destroyInstance();
-        AutoreleasePool::drain();
+        engine::shutdown();
         Director* director = Director::getInstance();
         auto* view = new View("bench", Size(640, 1136));
         view->setDesignResolutionSize(320, 480, ResolutionPolicy::FixedWidth);
@@ -53,10 +53,7 @@ public:
         director->mainLoop(FRAME_DT);  // starts the actions and drains the creation references
     }
 
-    ~BenchScene() {
-        Director::destroyInstance();
-        AutoreleasePool::drain();
-    }
+    ~BenchScene() { engine::shutdown(); }
 
     Node* group(int g) const { return groups_[g]; }
     Renderer* renderer() { return &renderer_; }

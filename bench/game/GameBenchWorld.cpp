@@ -8,6 +8,7 @@
 
 #include <engine/AudioEngine.h>
 #include <engine/Director.h>
+#include <engine/EngineScope.h>
 #include <engine/FileUtils.h>
 #include <engine/Ref.h>
 #include <engine/RenderBackends.h>
@@ -125,9 +126,7 @@ GameBenchWorld::GameBenchWorld(bool draw, int startStage, const std::string& ext
 }
 
 GameBenchWorld::~GameBenchWorld() {
-    engine::AutoreleasePool::drain();
-    engine::Director::destroyInstance();
-    engine::AutoreleasePool::drain();
+    engine::shutdown();
     SoundManager::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     engine::TextureCache::destroyInstance();

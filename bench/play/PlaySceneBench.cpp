@@ -3,6 +3,7 @@
 // inserting a new best score, whose shift of the three ranks is one transaction with one flush.
 #include <engine/AudioEngine.h>
 #include <engine/Director.h>
+#include <engine/EngineScope.h>
 #include <engine/FileUtils.h>
 #include <engine/Ref.h>
 #include <engine/SpriteFrameCache.h>
@@ -62,9 +63,7 @@ public:
         }
     }
     ~BenchWorld() {
-        engine::AutoreleasePool::drain();
-        engine::Director::destroyInstance();
-        engine::AutoreleasePool::drain();
+        engine::shutdown();
         SoundManager::destroyInstance();
         engine::SpriteFrameCache::destroyInstance();
         engine::TextureCache::destroyInstance();
@@ -109,9 +108,7 @@ void BM_RunningPlaySceneFrame(benchmark::State& state) {
         const GameScene* scene = GameScene::sharedGameScene();
         if (!scene || scene->getIsGameOver()) {
             state.PauseTiming();
-            engine::AutoreleasePool::drain();
-            engine::Director::destroyInstance();
-            engine::AutoreleasePool::drain();
+            engine::shutdown();
             auto* view = new engine::View("bench", engine::Size(640, 960));
             view->setDesignResolutionSize(320, 480, engine::ResolutionPolicy::FixedWidth);
             director = engine::Director::getInstance();

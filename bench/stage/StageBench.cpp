@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <engine/AudioEngine.h>
 #include <engine/Director.h>
+#include <engine/EngineScope.h>
 #include <engine/FileUtils.h>
 #include <engine/Ref.h>
 #include <engine/Scene.h>
@@ -46,9 +47,7 @@ public:
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("stage_sheet.plist");
     }
     ~BenchWorld() {
-        engine::AutoreleasePool::drain();
-        engine::Director::destroyInstance();
-        engine::AutoreleasePool::drain();
+        engine::shutdown();
         engine::SpriteFrameCache::destroyInstance();
         engine::TextureCache::destroyInstance();
         engine::AudioEngine::destroyInstance();

@@ -10,6 +10,7 @@ list(APPEND ENGINE_SOURCES
   src/core/Scene.cpp
   src/core/View.cpp
   src/core/Director.cpp
+  src/core/EngineScope.cpp
   src/core/Scheduler.cpp
   src/core/TouchInput.cpp
 )

@@ -1,6 +1,7 @@
 #include "app/ProgramRunner.h"
 
 #include <engine/Director.h>
+#include <engine/EngineScope.h>
 #include <engine/EventDispatcher.h>
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
@@ -347,8 +348,7 @@ int runVornackProgram(int argc, const char* const* argv, const std::string& buil
     // The platform has ended the director (and the scenes with it) by now, except when a window
     // never opened: that director still holds the trace observer, which refers to this
     // function's locals, so it goes here (a no-op otherwise).
-    engine::AutoreleasePool::drain();
-    engine::Director::destroyInstance();
+    engine::shutdown();
     SoundManager::destroyInstance();
     engine::UserDefault::destroyInstance();
     shutdownGameLibrary();

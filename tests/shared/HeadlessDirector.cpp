@@ -1,7 +1,7 @@
 #include "HeadlessDirector.h"
 
 #include <engine/Director.h>
-#include <engine/Ref.h>
+#include <engine/EngineScope.h>
 #include <engine/Scene.h>
 #include <engine/TouchInput.h>
 #include <engine/View.h>
@@ -11,9 +11,7 @@ namespace testsupport {
 using engine::Director;
 
 HeadlessDirector::HeadlessDirector(engine::Size frameSize, engine::Size designSize) {
-    engine::AutoreleasePool::drain();
-    Director::destroyInstance();
-    engine::AutoreleasePool::drain();
+    engine::shutdown();
 
     Director* director = Director::getInstance();
     auto* view = new engine::View("headless", frameSize);
@@ -23,11 +21,7 @@ HeadlessDirector::HeadlessDirector(engine::Size frameSize, engine::Size designSi
     director->setAnimationInterval(1.0 / 60.0);
 }
 
-HeadlessDirector::~HeadlessDirector() {
-    engine::AutoreleasePool::drain();
-    Director::destroyInstance();
-    engine::AutoreleasePool::drain();
-}
+HeadlessDirector::~HeadlessDirector() { engine::shutdown(); }
 
 Director* HeadlessDirector::director() const { return Director::getInstance(); }
 

@@ -6,6 +6,7 @@
 
 #include <engine/AudioEngine.h>
 #include <engine/Director.h>
+#include <engine/EngineScope.h>
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
 #include <engine/NumberText.h>
@@ -174,7 +175,7 @@ int main(int argc, char** argv) {
     }
     engine::setLogSink(nullptr);
     engine::AudioEngine::destroyInstance();
-    engine::Director::destroyInstance();
+    engine::shutdown();
     std::fflush(stdout);
     return bad ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include <engine/Application.h>
 #include <engine/AudioEngine.h>
 #include <engine/Director.h>
+#include <engine/EngineScope.h>
 #include <engine/Log.h>
 #include <engine/Ref.h>
 #include <engine/Renderer.h>
@@ -95,9 +96,7 @@ void PlatformCore::shutdown() {
     background_ = false;
     // Objects made since the last frame (all of them, when no frame ran) are still waiting in
     // the autorelease pool; they go while the director they may unregister from still exists.
-    AutoreleasePool::drain();
-    Director::destroyInstance();
-    AutoreleasePool::drain();
+    engine::shutdown();
     if (backend_) {
         SpriteFrameCache::destroyInstance();
         TextureCache::destroyInstance();

@@ -2,6 +2,7 @@
 // part dropped) with one error line, and nothing of it is kept.
 #include <engine/BMFont.h>
 #include <engine/Director.h>
+#include <engine/EngineScope.h>
 #include <engine/FileUtils.h>
 #include <engine/ImageDecoder.h>
 #include <engine/Log.h>
@@ -32,8 +33,7 @@ protected:
         });
     }
     void TearDown() override {
-        AutoreleasePool::drain();
-        Director::destroyInstance();
+        engine::shutdown();
         FileUtils::destroyInstance();
         setLogSink(previousSink_);
     }

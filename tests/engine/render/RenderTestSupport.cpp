@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <engine/Director.h>
+#include <engine/EngineScope.h>
 #include <engine/FileUtils.h>
 #include <engine/Ref.h>
 #include <engine/SpriteFrameCache.h>
@@ -38,8 +39,7 @@ bool LogCapture::hasError(std::initializer_list<std::string> pieces) const {
 static void resetEngine() {
     engine::SpriteFrameCache::destroyInstance();
     engine::TextureCache::destroyInstance();
-    engine::AutoreleasePool::drain();
-    engine::Director::destroyInstance();
+    engine::shutdown();
 }
 
 void RenderFixture::SetUp() {

@@ -7,6 +7,7 @@
 
 #include <engine/BMFont.h>
 #include <engine/Director.h>
+#include <engine/EngineScope.h>
 #include <engine/FileUtils.h>
 #include <engine/FontCache.h>
 #include <engine/Log.h>
@@ -103,9 +104,7 @@ protected:
 
     void TearDown() override {
         engine::setLogSink(previousSink_);
-        engine::AutoreleasePool::drain();
-        engine::Director::destroyInstance();
-        engine::AutoreleasePool::drain();
+        engine::shutdown();
         engine::BMFontCache::clear();
         engine::FontCache::clear();
         engine::TextureCache::destroyInstance();

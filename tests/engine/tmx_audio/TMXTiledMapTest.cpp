@@ -1,6 +1,7 @@
 // The map node: its tree and accessors, its tile drawing against what Tiled's own rasterizer
 // draws, and the culling of tiles outside the render target.
 #include <engine/Director.h>
+#include <engine/EngineScope.h>
 #include <engine/FileUtils.h>
 #include <engine/ImageDecoder.h>
 #include <engine/Log.h>
@@ -36,7 +37,7 @@ protected:
         AutoreleasePool::drain();
         TextureCache::destroyInstance();
         backend_.reset();
-        Director::destroyInstance();
+        engine::shutdown();
         FileUtils::destroyInstance();
         setLogSink(previousSink_);
     }

@@ -4,6 +4,7 @@
 // pixels; a gap or a texel taken from a neighbouring tile shows as a line across the ground.
 // Set VORNACK_UPDATE_GOLDEN=1 to rewrite the reference after a deliberate change (then look at it).
 #include <engine/Director.h>
+#include <engine/EngineScope.h>
 #include <engine/FileUtils.h>
 #include <engine/ImageDecoder.h>
 #include <engine/Ref.h>
@@ -60,7 +61,7 @@ protected:
         AutoreleasePool::drain();
         TextureCache::destroyInstance();
         backend_.reset();
-        Director::destroyInstance();
+        engine::shutdown();
         FileUtils::destroyInstance();
     }
 
