@@ -89,8 +89,16 @@ Mix_Chunk* decodeEffect(const std::string& fullPath, std::string* error) {
     // compresses to a few megabytes), so the streaming decoder tells the length first.
     Mix_Music* probe = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!probe) return fail(error, std::string("not a sound: ") + Mix_GetError());
+    // Formats whose decoded length the probe tells from the data: WAV's data chunk is what both
+    // decoders read, MP3's frames are counted here. Others (FLAC's stream header, for one) may
+    // announce a length their data does not keep to, so they are not decoded whole.
+    const Mix_MusicType type = Mix_GetMusicType(probe);
+    if (type != MUS_WAV && type != MUS_MP3 && type != MUS_OGG) {
+        Mix_FreeMusic(probe);
+        return fail(error, "effects are MP3, Ogg Vorbis or WAV files, not this format");
+    }
     double length = Mix_MusicDuration(probe);
-    if (Mix_GetMusicType(probe) == MUS_MP3) {
+    if (type == MUS_MP3) {
         // The decoder may take the length from a Xing header, which can announce a few frames
         // of an hour; the frames themselves are what Mix_LoadWAV decodes.
         const double counted = mpegAudioSeconds(bytes);
