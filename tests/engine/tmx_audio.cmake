@@ -11,4 +11,5 @@ vornack_add_test(assetcheck_tests
   ${CMAKE_CURRENT_LIST_DIR}/tmx_audio/AssetCheckTest.cpp
 )
 add_dependencies(assetcheck_tests vornack-assetcheck)
-target_compile_definitions(assetcheck_tests PRIVATE ASSETCHECK_PATH="$<TARGET_FILE:vornack-assetcheck>")
+vornack_target_command(assetcheck_command vornack-assetcheck)
+target_compile_definitions(assetcheck_tests PRIVATE ASSETCHECK_PATH="${assetcheck_command}")

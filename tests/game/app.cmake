@@ -14,7 +14,8 @@ vornack_add_test(program_tests
   ${CMAKE_CURRENT_LIST_DIR}/app/ProgramRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/program_test.cpp
 )
-target_compile_definitions(program_tests PRIVATE VORNACK_PROGRAM="$<TARGET_FILE:vornack>")
+vornack_target_command(vornack_command vornack)
+target_compile_definitions(program_tests PRIVATE VORNACK_PROGRAM="${vornack_command}")
 add_dependencies(program_tests vornack)
 
 # A helper that clicks a window under a virtual display, for the window-mode test.
@@ -24,6 +25,7 @@ if(X11_FOUND)
   target_include_directories(vornack_xclick PRIVATE ${X11_INCLUDE_DIR})
   target_link_libraries(vornack_xclick PRIVATE ${X11_LIBRARIES} ${CMAKE_DL_LIBS})
   target_compile_options(vornack_xclick PRIVATE ${VORNACK_WARNINGS})
-  target_compile_definitions(program_tests PRIVATE VORNACK_XCLICK="$<TARGET_FILE:vornack_xclick>")
+  vornack_target_command(xclick_command vornack_xclick)
+  target_compile_definitions(program_tests PRIVATE VORNACK_XCLICK="${xclick_command}")
   add_dependencies(program_tests vornack_xclick)
 endif()

@@ -11,13 +11,20 @@ if(TARGET vornack_jni_host)
   target_link_libraries(jni_window_size_threads_test PRIVATE vornack_jni_host)
 endif()
 
-if(TARGET vornack_jni AND VORNACK_SANITIZE)
-  message(STATUS "JVM tests of the JNI library skipped: not run under the sanitizers")
-elseif(TARGET vornack_jni)
+# In a cross build the child JVMs must be of the target's architecture: VORNACK_TARGET_JAVA names
+# that JVM's java (scripts/test-arm64.sh unpacks Debian's arm64 JRE for it), run through the
+# emulator; the parent JVM that starts and checks them is the host's.
+set(VORNACK_TARGET_JAVA "" CACHE FILEPATH "java of a JVM for the target architecture (cross builds)")
+if(TARGET vornack_jni AND NOT VORNACK_SANITIZE)
   # The JNI host's own checks, which need no VM.
   vornack_add_test(jni_host_signature_test ${CMAKE_CURRENT_LIST_DIR}/jni/JniHostSignatureTest.cpp)
   target_link_libraries(jni_host_signature_test PRIVATE vornack_jni_host)
-
+endif()
+if(TARGET vornack_jni AND VORNACK_SANITIZE)
+  message(STATUS "JVM tests of the JNI library skipped: not run under the sanitizers")
+elseif(TARGET vornack_jni AND CMAKE_CROSSCOMPILING AND NOT VORNACK_TARGET_JAVA)
+  message(STATUS "JVM tests of the JNI library skipped: no JVM for ${CMAKE_SYSTEM_PROCESSOR} (set VORNACK_TARGET_JAVA)")
+elseif(TARGET vornack_jni)
   add_library(vornack_jni_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/jni/BridgeProbe.cpp)
   target_link_libraries(vornack_jni_probe PRIVATE vornack_jni_host)
   target_compile_options(vornack_jni_probe PRIVATE ${VORNACK_WARNINGS})
@@ -34,6 +41,11 @@ elseif(TARGET vornack_jni)
     ${CMAKE_CURRENT_LIST_DIR}/jni/java/com/vornack/check/JvmHostCheck.java
     ${CMAKE_CURRENT_LIST_DIR}/jni/java/com/vornack/check/PartialHost.java
   )
+  if(CMAKE_CROSSCOMPILING)
+    vornack_emulated_script(vornack_child_java java "${VORNACK_TARGET_JAVA}")
+  else()
+    set(vornack_child_java "${VORNACK_JDK_HOME}/bin/java")
+  endif()
   set(VORNACK_JAVA_CLASSES "${CMAKE_BINARY_DIR}/jni/classes")
   set(VORNACK_JNI_WORK "${CMAKE_BINARY_DIR}/jni/work")
 
@@ -47,7 +59,7 @@ elseif(TARGET vornack_jni)
       COMMAND "${VORNACK_JDK_HOME}/bin/java" -cp "${VORNACK_JAVA_CLASSES}" com.vornack.check.JvmHostCheck ${scenario}
               --classes "${VORNACK_JAVA_CLASSES}" --work "${VORNACK_JNI_WORK}/${scenario}"
               --library $<TARGET_FILE:vornack_jni> --probe-library $<TARGET_FILE:vornack_jni_probe>
-              --assets "${PROJECT_SOURCE_DIR}/tests/fixtures/jni"
+              --assets "${PROJECT_SOURCE_DIR}/tests/fixtures/jni" --java "${vornack_child_java}"
               ${ARGN})
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED vornack_java_classes TIMEOUT 600)
   endfunction()

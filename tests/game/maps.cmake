@@ -24,9 +24,10 @@ endif()
 # Each committed clearing script still clears its stage in the real game, headless, and its trace
 # has the bytes recorded on x86-64 (tests/playtest/trace_digests.txt; after a change that moves
 # the simulation on purpose, scripts/update-trace-digests.sh records them again).
+vornack_target_command(vornack_command vornack)
 foreach(stage 1 2 3)
-  set(replay ${VORNACK_MAPS_PYTHON} ${VORNACK_PLAYTEST_DIR}/replay.py "--emulator=${VORNACK_TEST_EMULATOR}"
-      --vornack $<TARGET_FILE:vornack> --stage ${stage} --script ${VORNACK_PLAYTEST_DIR}/stage${stage}.script)
+  set(replay ${VORNACK_MAPS_PYTHON} ${VORNACK_PLAYTEST_DIR}/replay.py
+      --vornack ${vornack_command} --stage ${stage} --script ${VORNACK_PLAYTEST_DIR}/stage${stage}.script)
   add_test(NAME playtest.stage${stage} COMMAND ${replay})
   add_test(NAME playtest.trace_digest.stage${stage}
     COMMAND ${replay} --digests ${VORNACK_PLAYTEST_DIR}/trace_digests.txt)
@@ -38,7 +39,7 @@ endforeach()
 # reference screen.
 foreach(stage 1 2 3)
   add_test(NAME playtest.shapes.stage${stage}
-    COMMAND ${VORNACK_MAPS_PYTHON} ${VORNACK_PLAYTEST_DIR}/shapes.py --vornack $<TARGET_FILE:vornack>
+    COMMAND ${VORNACK_MAPS_PYTHON} ${VORNACK_PLAYTEST_DIR}/shapes.py --vornack ${vornack_command}
             --stage ${stage} --script ${VORNACK_PLAYTEST_DIR}/stage${stage}.script)
   set_tests_properties(playtest.shapes.stage${stage} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endforeach()

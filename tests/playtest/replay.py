@@ -8,7 +8,8 @@ FILE records for the stage (CTest `playtest.trace_digest.stageN`), the same bits
 
   replay.py --vornack BUILD/vornack --stage 1 --script tests/playtest/stage1.script
   replay.py --vornack BUILD/vornack --stage 1 --script ... --digests tests/playtest/trace_digests.txt
-  replay.py --emulator="qemu-aarch64-static -L /usr/aarch64-linux-gnu" --vornack ... (a cross build)
+  replay.py --emulator="qemu-aarch64-static -L /" --vornack BUILD/vornack ... (a cross build by hand;
+  the tests pass BUILD/emulated/vornack, which starts the program through the emulator itself)
 """
 
 import argparse

@@ -24,11 +24,13 @@ import java.util.stream.Collectors;
  *
  * <pre>
  * java -cp CLASSES com.vornack.check.JvmHostCheck SCENARIO --classes DIR --work DIR --library FILE
- *     --probe-library FILE --assets DIR
+ *     --probe-library FILE --assets DIR [--java FILE]
  * </pre>
  *
  * CLASSES holds the compiled host and test classes, WORK receives each child's output, calls and
  * saved store, and DIR is the asset folder with the play-through's maps and playthrough.script.
+ * The children run the given java (default: this JVM's own), which may be another architecture's
+ * behind an emulator.
  *
  * Scenarios: "bridge" (every bridge call, texts, threads, missing methods and classes, through the
  * probe library); "play-through" (a scripted play-through of the real library on a native game
@@ -175,7 +177,7 @@ public final class JvmHostCheck {
         Path calls = work.resolve(label + ".calls.jsonl");
         Files.deleteIfExists(calls);
         List<String> command = new ArrayList<>();
-        command.add(Paths.get(System.getProperty("java.home"), "bin", "java").toString());
+        command.add(options.getOrDefault("--java", Paths.get(System.getProperty("java.home"), "bin", "java").toString()));
         command.add("-Xcheck:jni");
         command.add("-cp");
         command.add(option("--classes"));
