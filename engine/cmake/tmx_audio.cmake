@@ -7,4 +7,5 @@ list(APPEND ENGINE_SOURCES
   src/media/TMXLayer.cpp
   src/media/AudioEngine.cpp
   src/media/EffectDecoder.cpp
+  src/media/AudioDeviceProbe.cpp
 )

@@ -35,8 +35,10 @@ bool parseFrameSize(const std::string& text, engine::Size& out) {
 
 const char* ProgramOptions::usage() {
     return "usage: vornack [options]\n"
-           "  --headless        run off-screen with no audio device, fixed 1/60 s frames, as fast as\n"
-           "                    possible (also chosen when there is no display)\n"
+           "  --headless        run off-screen, fixed 1/60 s frames, as fast as possible, silent\n"
+           "                    with no audio device (also chosen when there is no display)\n"
+           "  --audio           in a headless run too, open the sound device and play the sounds\n"
+           "                    (SDL_AUDIODRIVER may name the driver)\n"
            "  --frames N        quit after N frames (headless default: 600 frames after the last\n"
            "                    script event)\n"
            "  --frame WxH       frame size in device pixels (headless default 640x1136; a window\n"
@@ -119,6 +121,10 @@ bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& ou
         }
         if (word == "--headless") {
             options.headless = true;
+            continue;
+        }
+        if (word == "--audio") {
+            options.audio = true;
             continue;
         }
         const size_t equals = word.find('=');

@@ -12,6 +12,7 @@ struct ProgramOptions {
 
     bool help = false;
     bool headless = false;
+    bool audio = false;            // --audio: a headless run opens the sound device
     long frames = -1;              // --frames N; -1 when not given
     engine::Size frameSize{0, 0};  // --frame WxH in device pixels; 0 x 0 when not given
     std::string assetRoot;         // --assets DIR

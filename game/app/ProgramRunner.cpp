@@ -235,7 +235,7 @@ int runHeadless(const ProgramOptions& options, GameApplication& app, FrameDriver
     headless.frameSize =
         options.frameSize.width > 0 ? options.frameSize : engine::Size(HEADLESS_FRAME_WIDTH, HEADLESS_FRAME_HEIGHT);
     headless.drawing = options.nullDrawing ? engine::HeadlessDrawing::Null : engine::HeadlessDrawing::Offscreen;
-    headless.audio = true;
+    headless.audio = options.audio;
     engine::HeadlessPlatform platform(app, headless);
     HeadlessTarget target(platform);
     driver.setTarget(&target);

@@ -9,8 +9,9 @@ namespace engine {
 // Effect ids are never reused: a mixer channel that is freed and taken by a newer sound makes the
 // old id stale, and calls with a stale id do nothing. Id 0 means "no sound".
 //
-// Without an audio device (headless runs, a machine without sound) the engine falls back to SDL's
-// dummy driver, and failing that to a silent mode; every call keeps working and plays nothing.
+// Without a sound device the engine says so in one line and falls back to SDL's dummy driver,
+// and failing that to a silent mode; with the device disabled (headless runs, tools) it is silent
+// from the start and opens nothing. Every call keeps working and plays nothing then.
 // Files are found through FileUtils. Everything runs on the game thread.
 class AudioEngine {
 public:

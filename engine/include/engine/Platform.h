@@ -26,7 +26,10 @@ enum class HeadlessDrawing {
 struct HeadlessOptions {
     Size frameSize{640, 1136};  // the view's frame in device pixels
     HeadlessDrawing drawing = HeadlessDrawing::Offscreen;
-    bool audio = true;  // open the audio engine on SDL's dummy driver (no device needed)
+    // Open the sound device as a window does (SDL_AUDIODRIVER may name the driver; SDL's dummy
+    // one when there is none). Off, the audio engine stays silent and opens nothing: every
+    // call works and plays nothing.
+    bool audio = false;
 };
 
 // No window: fixed frames of FRAME_SECONDS, stepped as fast as the caller asks. Input is injected
@@ -38,10 +41,12 @@ public:
 
     explicit HeadlessPlatform(Application& app, const HeadlessOptions& options = {});
     // Ends the director, drops cached textures and closes audio before the drawing backend goes.
+    // The launch's audio setting is undone.
     ~HeadlessPlatform();
 
     // Sets up drawing, the view (named "Game", of the frame size, unless the director has one)
-    // and audio, then calls applicationDidFinishLaunching. False (one error line) when drawing
+    // and audio (see HeadlessOptions::audio; an audio engine made earlier stays as it is), then
+    // calls applicationDidFinishLaunching. False (one error line) when drawing
     // could not be set up or the application refused to launch.
     bool launch();
     bool isLaunched() const;
@@ -81,6 +86,8 @@ public:
 private:
     std::unique_ptr<PlatformCore> core_;
     HeadlessOptions options_;
+    bool silencedAudio_ = false;     // this platform made the audio engine silent
+    bool audioWasDisabled_ = false;  // the setting it replaced, restored when the platform goes
 };
 
 struct WindowOptions {

@@ -10,6 +10,7 @@
 #include <engine/Log.h>
 
 #include "EffectDecoder.h"
+#include "media/AudioDeviceProbe.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -73,31 +74,18 @@ struct AudioEngine::Impl {
 
 bool AudioEngine::Impl::open() {
     if (deviceDisabled) {
-        ENGINE_LOG_INFO("AUDIO", "audio disabled: effects and music are silent");
+        ENGINE_LOG_DEBUG("AUDIO", "no audio device wanted: effects and music are silent");
         return false;
     }
-    auto tryOpen = [this]() -> bool {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            ENGINE_LOG_WARNING("AUDIO", "cannot start SDL audio: %s", SDL_GetError());
+    std::string reason;
+    if (!openAudioDevice(SAMPLE_RATE, BUFFER_FRAMES, nullptr, reason)) {
+        ENGINE_LOG_WARNING("AUDIO", "no sound device (%s): the game plays silently", reason.c_str());
+        // SDL's dummy driver mixes into nothing, so every call still behaves as with real sound.
+        if (!openAudioDevice(SAMPLE_RATE, BUFFER_FRAMES, "dummy", reason)) {
+            ENGINE_LOG_ERROR("AUDIO", "not even SDL's dummy audio driver opens (%s): effects and music are silent",
+                             reason.c_str());
             return false;
         }
-        if (Mix_OpenAudio(SAMPLE_RATE, MIX_DEFAULT_FORMAT, 2, BUFFER_FRAMES) != 0) {
-            ENGINE_LOG_WARNING("AUDIO", "cannot open the audio device: %s", Mix_GetError());
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
-        }
-        return true;
-    };
-    bool opened = tryOpen();
-    if (!opened) {
-        // No usable device (a headless machine): SDL's dummy driver mixes into nothing, so
-        // every call still behaves as with real sound.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        opened = tryOpen();
-    }
-    if (!opened) {
-        ENGINE_LOG_ERROR("AUDIO", "no audio device, not even the dummy one: effects and music are silent");
-        return false;
     }
     const int wanted = MIX_INIT_MP3 | MIX_INIT_OGG;
     const int got = Mix_Init(wanted);

@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <engine/AudioEngine.h>
 #include <engine/Director.h>
 #include <engine/Log.h>
@@ -17,7 +16,7 @@ HeadlessPlatform::HeadlessPlatform(Application& app, const HeadlessOptions& opti
 
 HeadlessPlatform::~HeadlessPlatform() {
     core_->shutdown();
-    if (options_.audio) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (silencedAudio_) AudioEngine::setDeviceDisabled(audioWasDisabled_);
 }
 
 bool HeadlessPlatform::launch() {
@@ -44,10 +43,12 @@ bool HeadlessPlatform::launch() {
     }
 
     if (options_.audio) {
-        // No device is wanted here even where one exists: runs must sound the same everywhere
-        // (nothing) and must not block on a busy sound card.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         AudioEngine::getInstance();
+    } else if (!silencedAudio_) {
+        // Without a device no audio thread runs, wakes, or has to be waited for at exit, and a
+        // busy or missing sound card changes nothing.
+        audioWasDisabled_ = AudioEngine::setDeviceDisabled(true);
+        silencedAudio_ = true;
     }
     return core_->launch(Size(static_cast<float>(width), static_cast<float>(height)), std::move(backend));
 }

@@ -295,16 +295,41 @@ TEST(HeadlessPlatformTest, TheSameInputsGiveTheSamePositionsToTheLastBit) {
     EXPECT_NE(first[4 * 30 + 1], first[4 * 80 + 1]);
 }
 
-TEST(HeadlessPlatformTest, DefaultRunsDrawOffscreenForScreenshotsWithSilentAudio) {
+// A run that asks for audio opens the device (SDL's dummy driver under the tests' environment);
+// the silence of a default run ends with its platform.
+TEST(HeadlessPlatformTest, AudioIsOpenedOnlyWhenAskedFor) {
+    Record record;
+    TestApplication app(&record);
+    {
+        HeadlessOptions options = quietOptions();
+        options.audio = true;
+        HeadlessPlatform platform(app, options);
+        ASSERT_TRUE(platform.launch());
+        EXPECT_FALSE(AudioEngine::getInstance()->isSilent());
+        EXPECT_EQ(AudioEngine::getInstance()->getDriverName(), "dummy");
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the platform's end closes the device";
+    {
+        HeadlessPlatform platform(app, quietOptions());
+        ASSERT_TRUE(platform.launch());
+        EXPECT_TRUE(AudioEngine::getInstance()->isSilent());
+    }
+    EXPECT_FALSE(AudioEngine::getInstance()->isSilent()) << "an engine made after the run may open the device";
+    AudioEngine::destroyInstance();
+}
+
+TEST(HeadlessPlatformTest, DefaultRunsDrawOffscreenForScreenshotsWithNoAudioDevice) {
     const std::string folder = testsupport::makeTempDir("shot");
     {
         Record record;
         TestApplication app(&record);
-        HeadlessOptions options;  // the defaults: off-screen drawing and audio
+        HeadlessOptions options;  // the defaults: off-screen drawing, no audio device
         options.frameSize = {64, 128};
         HeadlessPlatform platform(app, options);
         ASSERT_TRUE(platform.launch());
-        EXPECT_EQ(AudioEngine::getInstance()->getDriverName(), "dummy") << "headless runs open no sound device";
+        EXPECT_TRUE(AudioEngine::getInstance()->isSilent());
+        // No audio subsystem, so no audio thread that the end of the run would wait for.
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
         platform.stepFrame();
         const std::string png = folder + "/frame.png";
         ASSERT_TRUE(platform.saveScreenshot(png));

@@ -8,13 +8,16 @@
 #include "BoundedRun.h"
 #include "TestSupport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,18 +235,76 @@ TEST_F(AudioEngineTest, LongEffectsAndFifosAreRefusedWithOneLine) {
     EXPECT_TRUE(run.exited && run.status == 0) << run.describe();
 }
 
+// Sets SDL_AUDIODRIVER for its lifetime.
+class AudioDriverVariable {
+public:
+    explicit AudioDriverVariable(const char* driver) {
+        const char* previous = std::getenv("SDL_AUDIODRIVER");
+        if (previous) previous_ = previous;
+        had_ = previous != nullptr;
+        setenv("SDL_AUDIODRIVER", driver, 1);
+    }
+    ~AudioDriverVariable() {
+        if (had_)
+            setenv("SDL_AUDIODRIVER", previous_.c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+    }
+
+private:
+    bool had_ = false;
+    std::string previous_;
+};
+
 TEST_F(AudioEngineTest, AnUnusableDriverFallsBackToTheDummyOne) {
-    const char* previous = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = previous ? previous : "";
-    setenv("SDL_AUDIODRIVER", "no_such_audio_driver", 1);
-    AudioEngine* audio = AudioEngine::getInstance();
-    EXPECT_FALSE(audio->isSilent());
-    EXPECT_EQ(audio->getDriverName(), "dummy");
-    EXPECT_NE(audio->playEffect("blip.wav", true), AudioEngine::INVALID_ID);
-    if (previous)
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
+    std::vector<std::string> lines;
+    setLogSink([&](LogLevel, const std::string& line) { lines.push_back(line); });
+    {
+        AudioDriverVariable driver("no_such_audio_driver");
+        AudioEngine* audio = AudioEngine::getInstance();
+        EXPECT_FALSE(audio->isSilent());
+        EXPECT_EQ(audio->getDriverName(), "dummy");
+        EXPECT_NE(audio->playEffect("blip.wav", true), AudioEngine::INVALID_ID);
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no sound device"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("the game plays silently"), std::string::npos) << lines[0];
+    // The dummy driver was for that engine only: the next one tries the device again.
+    AudioEngine::destroyInstance();
+    lines.clear();
+    {
+        AudioDriverVariable driver("no_such_audio_driver");
+        AudioEngine::getInstance();
+    }
+    EXPECT_EQ(lines.size(), 1u);
+}
+
+// On a machine without a sound card (as the test machines are) ALSA cannot open its default
+// device: alsa-lib's own error lines stay off standard error and the one line above says why.
+TEST_F(AudioEngineTest, ASoundCardMissingMakesNoAlsaNoise) {
+    std::vector<std::string> lines;
+    setLogSink([&](LogLevel, const std::string& line) { lines.push_back(line); });
+    const std::string errPath = testsupport::makeTempDir("alsa") + "/stderr.txt";
+    std::string driverName;
+    {
+        AudioDriverVariable driver("alsa");
+        std::fflush(stderr);
+        const int saved = dup(2);
+        const int file = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(file, 0);
+        dup2(file, 2);
+        driverName = AudioEngine::getInstance()->getDriverName();
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        close(file);
+    }
+    if (driverName == "alsa") GTEST_SKIP() << "this machine has a sound card";
+    std::ifstream in(errPath);
+    const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("the game plays silently"), std::string::npos) << lines[0];
 }
 
 TEST_F(AudioEngineTest, SilentModeAnswersEveryCallAndPlaysNothing) {

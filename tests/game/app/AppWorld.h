@@ -1,5 +1,5 @@
 // The in-process world of the application tests: the real GameApplication launched on the
-// headless platform (nothing drawn, audio on SDL's dummy driver) with the game's real assets,
+// headless platform (nothing drawn, no audio device) with the game's real assets,
 // a store in a temporary folder and a recording host. Screens are reached by their buttons, or
 // shown directly with show().
 #pragma once

@@ -5,8 +5,12 @@
 //
 // Positions are design points on the 320 x 568 area of a 640 x 1136 (or 320 x 568) frame.
 #include <engine/UserDefault.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -400,9 +404,55 @@ TEST_F(ProgramTest, AnOutputThatCannotBeWrittenEndsWithStatusThreeAndOneLine) {
 TEST_F(ProgramTest, HelpPrintsTheOptions) {
     const auto result = runProgram(folder, {"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* option : {"--headless", "--frames N", "--frame WxH", "--assets DIR", "--data DIR", "--seed N",
-                               "--stage N", "--script FILE", "--host-log FILE", "--trace FILE", "--help"})
+    for (const char* option : {"--headless", "--audio", "--frames N", "--frame WxH", "--assets DIR", "--data DIR",
+                               "--seed N", "--stage N", "--script FILE", "--host-log FILE", "--trace FILE", "--help"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
+}
+
+// A headless run ends on SIGTERM like any command-line program, also with the sound device open
+// (SDL's own handlers would turn the signal into a quit event that only a window reads), and
+// without one it says nothing about sound.
+TEST_F(ProgramTest, SigtermEndsAHeadlessRunWithOrWithoutAudio) {
+    for (const bool audio : {false, true}) {
+        SCOPED_TRACE(audio ? "--audio" : "no audio");
+        const std::string hostLog = folder + "/host.jsonl";
+        const std::string err = folder + "/err.txt";
+        fs::remove(hostLog);
+        std::vector<const char*> argv = {VORNACK_PROGRAM, "--headless", "--frames", "100000000", "--data",
+                                         "store",         "--host-log", "host.jsonl"};
+        if (audio) argv.push_back("--audio");
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (chdir(folder.c_str()) != 0 || errFile < 0 || dup2(errFile, 2) < 0) _exit(120);
+            execv(VORNACK_PROGRAM, const_cast<char* const*>(argv.data()));
+            _exit(121);
+        }
+        ASSERT_GT(child, 0);
+        // The game has launched (audio included) once the host log has its first call.
+        int status = 0;
+        bool exited = false;
+        for (int i = 0; i < 1200 && host().empty() && !exited; ++i) {
+            exited = waitpid(child, &status, WNOHANG) == child;
+            if (!exited) usleep(100 * 1000);
+        }
+        ASSERT_FALSE(exited) << "the program ended before the signal: " << apptest::readText(err);
+        kill(child, SIGTERM);
+        for (int i = 0; i < 600 && !exited; ++i) {
+            exited = waitpid(child, &status, WNOHANG) == child;
+            if (!exited) usleep(100 * 1000);
+        }
+        if (!exited) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "SIGTERM did not end the program within 60 s";
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+        if (!audio) {
+            EXPECT_EQ(apptest::readText(err).find("AUDIO"), std::string::npos) << apptest::readText(err);
+        }
+    }
 }
 
 // The window mode under a virtual display: the game opens its window, a real click on the
