@@ -11,7 +11,7 @@ PACKAGES=(
   libsdl2-dev:arm64 libsdl2-image-dev:arm64 libsdl2-ttf-dev:arm64 libsdl2-mixer-dev:arm64
   # SDL2_mixer's development package pulls in a JACK one, and apt finds only this one for arm64.
   libjack-jackd2-dev:arm64
-  libpugixml-dev:arm64 zlib1g-dev:arm64 libsqlite3-dev:arm64
+  libpugixml-dev:arm64 zlib1g-dev:arm64 libzstd-dev:arm64 libsqlite3-dev:arm64
   libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64
   # The click helper of the window-mode test loads the X test extension at run time.
   libxtst6:arm64
