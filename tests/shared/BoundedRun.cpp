@@ -22,9 +22,16 @@ uint64_t mappedBytes() {
     return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
+// A cross build's tests run under an emulator several times slower than natively; the bounds
+// are there to catch hangs, so they stretch by the same factor.
+#ifndef VORNACK_TEST_TIME_SCALE
+#define VORNACK_TEST_TIME_SCALE 1
+#endif
+
 BoundedResult waitBounded(pid_t child, double seconds) {
     BoundedResult result;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * VORNACK_TEST_TIME_SCALE);
     int raw = 0;
     struct rusage usage {};
     while (true) {
