@@ -4,30 +4,19 @@
 #include "app/HostInterface.h"
 #include "play/GameScene.h"
 #include "play/RandomSource.h"
-#include "services/SoundManager.h"
 
-#include <engine/AudioEngine.h>
 #include <engine/Director.h>
-#include <engine/EngineScope.h>
-#include <engine/FileUtils.h>
-#include <engine/Ref.h>
 #include <engine/RenderBackends.h>
 #include <engine/Scene.h>
-#include <engine/SpriteFrameCache.h>
 #include <engine/TextureCache.h>
 #include <engine/TouchInput.h>
-#include <engine/UserDefault.h>
 #include <engine/View.h>
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 
 namespace gamebench {
-
-namespace fs = std::filesystem;
 
 engine::TextureHandle RecordingBackend::createTexture(int width, int height, const uint8_t* rgbaPixels,
                                                       std::string* error) {
@@ -85,24 +74,21 @@ public:
 };
 DroppingHost droppingHost;
 
+testsupport::GameWorldOptions benchOptions(const std::string& extraAssetRoot) {
+    testsupport::GameWorldOptions options;
+    options.tag = "game-bench";
+    if (!extraAssetRoot.empty()) options.assetRoots.push_back(extraAssetRoot);
+    options.assetRoots.push_back(testsupport::GameWorld::assetFolder());
+    options.silentAudio = true;
+    options.host = &droppingHost;
+    return options;
+}
+
 }  // namespace
 
 GameBenchWorld::GameBenchWorld(bool draw, int startStage, const std::string& extraAssetRoot,
                                const engine::Size& frameSize)
-    : folder_((fs::temp_directory_path() / ("vornack-game-bench-" + std::to_string(getpid()))).string()) {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-    fs::create_directories(folder_);
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    std::vector<std::string> roots;
-    if (!extraAssetRoot.empty()) roots.push_back(extraAssetRoot);
-    roots.push_back(VORNACK_ASSET_DIR);
-    files->setAssetRoots(roots);
-    files->setWritablePath(folder_);
-    engine::UserDefault::getInstance()->open(folder_ + "/store.sqlite");
-    previousHost_ = setHost(&droppingHost);
-    engine::AudioEngine::setDeviceDisabled(true);
-
+    : world_(benchOptions(extraAssetRoot)) {
     engine::Director* director = engine::Director::getInstance();
     director->setOpenGLView(new engine::View("Game", frameSize));
     if (draw) {
@@ -126,19 +112,11 @@ GameBenchWorld::GameBenchWorld(bool draw, int startStage, const std::string& ext
 }
 
 GameBenchWorld::~GameBenchWorld() {
-    engine::shutdown();
-    SoundManager::destroyInstance();
-    engine::SpriteFrameCache::destroyInstance();
-    engine::TextureCache::destroyInstance();
-    engine::AudioEngine::destroyInstance();
-    engine::UserDefault::destroyInstance();
+    // The textures go through the backend that made them, so the engine ends before it.
+    world_.endEngine();
     renderer_.reset();
     ownedBackend_.reset();
     app_.reset();
-    GameApplication::setStartStage(0);
-    setHost(previousHost_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
 }
 
 void GameBenchWorld::step(int frames) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "GameWorld.h"
+
 class GameApplication;
 class GameScene;
 class HostInterface;
@@ -99,12 +101,11 @@ public:
     RecordingBackend* backend() const { return backend_; }
 
 private:
-    std::string folder_;
+    testsupport::GameWorld world_;
     std::unique_ptr<GameApplication> app_;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<engine::RenderBackend> ownedBackend_;
     RecordingBackend* backend_ = nullptr;
-    HostInterface* previousHost_ = nullptr;
     bool launched_ = false;
 };
 

@@ -1,56 +1,45 @@
 // The play scene: building one (display, play layer, a two-section stage), one frame of a run in
 // progress (the stage's step, the player, the "score" event and the display refresh), and
 // inserting a new best score, whose shift of the three ranks is one transaction with one flush.
-#include <engine/AudioEngine.h>
 #include <engine/Director.h>
-#include <engine/EngineScope.h>
-#include <engine/FileUtils.h>
 #include <engine/Ref.h>
-#include <engine/SpriteFrameCache.h>
-#include <engine/TextureCache.h>
-#include <engine/UserDefault.h>
-#include <engine/View.h>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "GameWorld.h"
+#include "HeadlessDirector.h"
 #include "StageMapWriter.h"
-#include "app/GameScreens.h"
 #include "play/GameScene.h"
-#include "services/SoundManager.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::StageMap;
 
 constexpr int BENCH_STAGE = 7;  // a number the shipped assets do not use
 constexpr int SECTIONS = 10;
 constexpr float FRAME = 1.0f / 60.0f;
 
+testsupport::GameWorldOptions benchOptions() {
+    testsupport::GameWorldOptions options;
+    options.tag = "play-bench";
+    options.assetRoots = {testsupport::GameWorld::assetFolder()};
+    options.tempFolderFirst = true;
+    options.searchPaths = {"particle", "images", "data", "fonts", "sounds"};
+    options.sheets = testsupport::GameWorld::gameSheets();
+    options.silentAudio = true;
+    return options;
+}
+
 // A director (320 × 480 points, content scale 2), the game's sheets and fonts, silent audio, a
-// store of its own and a ten-section flat stage with the goal at its far end, written to a
-// temporary folder that is the first asset root.
+// store of its own and a ten-section flat stage with the goal at its far end, written to the
+// world's folder, the first asset root.
 class BenchWorld {
 public:
-    BenchWorld() : folder_((fs::temp_directory_path() / ("vornack-play-bench-" + std::to_string(getpid()))).string()) {
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        engine::Director* director = engine::Director::getInstance();
-        auto* view = new engine::View("bench", engine::Size(640, 960));
-        view->setDesignResolutionSize(320, 480, engine::ResolutionPolicy::FixedWidth);
-        director->setOpenGLView(view);
-        director->setContentScaleFactor(2.0f);
-        engine::FileUtils::getInstance()->setAssetRoots({folder_, VORNACK_ASSET_DIR});
-        engine::FileUtils::getInstance()->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
-        engine::UserDefault::getInstance()->open(folder_ + "/store.sqlite");
-        engine::AudioEngine::setDeviceDisabled(true);
-        registerGameScreens();
-        for (const char* sheet : {"main_gameimage_1.plist", "main_gameimage_2.plist", "help_gameimage.plist"})
-            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    BenchWorld() : world_(benchOptions()), headless_(std::make_unique<testsupport::HeadlessDirector>()) {
+        world_.loadSheets();
         for (int section = 1; section <= SECTIONS; ++section) {
             StageMap map;
             // Ground in short pieces, as the shipped maps have it: the stage prunes a piece by
@@ -58,25 +47,19 @@ public:
             for (int piece = 0; piece < 16; ++piece) map.ground(40.0f * static_cast<float>(piece), 0, 40, 96);
             if (section == 1) map.trigger("Player", 56, 152, 16, 16);
             if (section == SECTIONS) map.trigger("Goal", 600, 96, 16, 16);
-            testsupport::writeStageMap(folder_, "map" + std::to_string(BENCH_STAGE) + "_" + std::to_string(section) + ".tmx",
-                                       map);
+            testsupport::writeStageMap(world_.folder(),
+                                       "map" + std::to_string(BENCH_STAGE) + "_" + std::to_string(section) + ".tmx", map);
         }
     }
-    ~BenchWorld() {
-        engine::shutdown();
-        SoundManager::destroyInstance();
-        engine::SpriteFrameCache::destroyInstance();
-        engine::TextureCache::destroyInstance();
-        engine::AudioEngine::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+    // A fresh director, as after a restart of the scene side.
+    void renewDirector() {
+        headless_.reset();
+        headless_ = std::make_unique<testsupport::HeadlessDirector>();
     }
-    BenchWorld(const BenchWorld&) = delete;
-    BenchWorld& operator=(const BenchWorld&) = delete;
 
 private:
-    std::string folder_;
+    testsupport::GameWorld world_;
+    std::unique_ptr<testsupport::HeadlessDirector> headless_;
 };
 
 void BM_BuildPlayScene(benchmark::State& state) {
@@ -108,12 +91,8 @@ void BM_RunningPlaySceneFrame(benchmark::State& state) {
         const GameScene* scene = GameScene::sharedGameScene();
         if (!scene || scene->getIsGameOver()) {
             state.PauseTiming();
-            engine::shutdown();
-            auto* view = new engine::View("bench", engine::Size(640, 960));
-            view->setDesignResolutionSize(320, 480, engine::ResolutionPolicy::FixedWidth);
+            world.renewDirector();
             director = engine::Director::getInstance();
-            director->setOpenGLView(view);
-            director->setContentScaleFactor(2.0f);
             startRun();
             ++restarts;
             state.ResumeTiming();

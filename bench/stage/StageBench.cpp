@@ -2,21 +2,16 @@
 // one frame of its per-frame step (scroll, sections, pruning, the collision pass, progress) with
 // three sections on the layer and 60 enemies among them.
 #include <benchmark/benchmark.h>
-#include <engine/AudioEngine.h>
 #include <engine/Director.h>
-#include <engine/EngineScope.h>
-#include <engine/FileUtils.h>
 #include <engine/Ref.h>
 #include <engine/Scene.h>
-#include <engine/SpriteFrameCache.h>
-#include <engine/TextureCache.h>
-#include <engine/UserDefault.h>
-#include <engine/View.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "GameWorld.h"
+#include "HeadlessDirector.h"
 #include "StageMapWriter.h"
 #include "actors/GamePlayer.h"
 #include "events/GameEvents.h"
@@ -27,41 +22,34 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::StageMap;
 
+testsupport::GameWorldOptions benchOptions() {
+    testsupport::GameWorldOptions options;
+    options.tag = "stage-bench";
+    options.assetRoots = {std::string(VORNACK_FIXTURE_DIR) + "/stage"};
+    options.tempFolderFirst = true;
+    options.searchPaths = {"sheet", "sounds"};
+    options.sheets = {"stage_sheet.plist"};
+    options.silentAudio = true;
+    return options;
+}
+
 // A director (320 × 480 points, content scale 2), the fixture sheet, silent audio and a store of
-// its own; the stage files are written to a temporary folder that is the first asset root.
+// its own; the stage files are written to the world's folder, the first asset root.
 class BenchWorld {
 public:
-    BenchWorld() : folder_((fs::temp_directory_path() / ("vornack-stage-bench-" + std::to_string(getpid()))).string()) {
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        fs::copy_file(std::string(VORNACK_FIXTURE_DIR) + "/stage/run/stage_tiles.png", folder_ + "/stage_tiles.png");
-        engine::Director* director = engine::Director::getInstance();
-        auto* view = new engine::View("bench", engine::Size(640, 960));
-        view->setDesignResolutionSize(320, 480, engine::ResolutionPolicy::FixedWidth);
-        director->setOpenGLView(view);
-        director->setContentScaleFactor(2.0f);
-        engine::FileUtils::getInstance()->setAssetRoots({folder_, std::string(VORNACK_FIXTURE_DIR) + "/stage"});
-        engine::FileUtils::getInstance()->setSearchPaths({"sheet", "sounds"});
-        engine::UserDefault::getInstance()->open(folder_ + "/store.sqlite");
-        engine::AudioEngine::setDeviceDisabled(true);
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("stage_sheet.plist");
-    }
-    ~BenchWorld() {
-        engine::shutdown();
-        engine::SpriteFrameCache::destroyInstance();
-        engine::TextureCache::destroyInstance();
-        engine::AudioEngine::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+    BenchWorld() : world_(benchOptions()), headless_(std::make_unique<testsupport::HeadlessDirector>()) {
+        fs::copy_file(std::string(VORNACK_FIXTURE_DIR) + "/stage/run/stage_tiles.png",
+                      world_.folder() + "/stage_tiles.png");
+        world_.loadSheets();
     }
     void write(int stage, int section, const StageMap& map) {
-        testsupport::writeStageMap(folder_, "map" + std::to_string(stage) + "_" + std::to_string(section) + ".tmx",
-                                   map);
+        testsupport::writeStageMap(world_.folder(),
+                                   "map" + std::to_string(stage) + "_" + std::to_string(section) + ".tmx", map);
     }
 
 private:
-    std::string folder_;
+    testsupport::GameWorld world_;
+    std::unique_ptr<testsupport::HeadlessDirector> headless_;
 };
 
 // A section with a ground tile layer and 40 objects: 10 enemies (scripted and not, of several

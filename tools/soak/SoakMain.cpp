@@ -7,19 +7,17 @@
 //   vornack-soak [--runs N] [--seed N] [--offscreen] [--max-growth PERCENT]
 //
 // Exit status: 0 when every run finished and memory stayed within the margin, 1 otherwise.
+#include "GameWorld.h"
 #include "app/GameApplication.h"
 #include "app/HostInterface.h"
 #include "play/GameScene.h"
 #include "play/RandomSource.h"
-#include "services/SoundManager.h"
 
 #include <engine/Director.h>
-#include <engine/FileUtils.h>
 #include <engine/Menu.h>
 #include <engine/MenuItem.h>
 #include <engine/Platform.h>
 #include <engine/Scene.h>
-#include <engine/UserDefault.h>
 
 #include <unistd.h>
 
@@ -27,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -197,23 +194,15 @@ private:
     int backgroundTurns_ = 0;
 };
 
-// The store and everything else the game writes go to a fresh folder, removed at the end.
-std::string makeDataFolder() {
-    char pattern[] = "/tmp/vornack-soak-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made ? std::string(made) : std::string();
-}
-
 int runSoak(const SoakOptions& options) {
-    const std::string data = makeDataFolder();
-    if (data.empty()) {
-        std::fprintf(stderr, "vornack-soak: cannot make a data folder: %s\n", std::strerror(errno));
-        return 1;
-    }
-    engine::FileUtils::getInstance()->setAssetRoots({VORNACK_ASSET_DIR});
-    engine::FileUtils::getInstance()->setWritablePath(data);
+    // The store and everything else the game writes go to the world's fresh folder, removed at
+    // the end.
     CountingHost host;
-    HostInterface* previousHost = setHost(&host);
+    testsupport::GameWorldOptions worldOptions;
+    worldOptions.tag = "soak";
+    worldOptions.assetRoots = {testsupport::GameWorld::assetFolder()};
+    worldOptions.host = &host;
+    testsupport::GameWorld world(worldOptions);
     RandomSource::setSeed(options.seed);
     initGameLibrary();
 
@@ -264,12 +253,8 @@ int runSoak(const SoakOptions& options) {
     platform->stepFrames(2);
 
     platform.reset();
-    SoundManager::destroyInstance();
-    engine::UserDefault::destroyInstance();
+    world.endEngine();
     shutdownGameLibrary();
-    setHost(previousHost);
-    std::error_code ignored;
-    std::filesystem::remove_all(data, ignored);
 
     const double growth = residentAfterFirst
                               ? 100.0 * (static_cast<double>(residentAfterLast) - residentAfterFirst) / residentAfterFirst

@@ -1,36 +1,27 @@
 #include "AppWorld.h"
 
-#include <engine/AudioEngine.h>
 #include <engine/Director.h>
-#include <engine/FileUtils.h>
 #include <engine/Node.h>
 #include <engine/Scene.h>
-#include <engine/UserDefault.h>
 
 #include <cmath>
-#include <filesystem>
-
-#include "TestSupport.h"
-#include "play/RandomSource.h"
-#include "services/SoundManager.h"
-#include "ui/GameViewHelper.h"
 
 namespace apptest {
 
-AppWorld::AppWorld(engine::Size frameSize, const std::string& extraAssetRoot) : temp_(testsupport::makeTempDir("app")) {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    std::vector<std::string> roots;
-    if (!extraAssetRoot.empty()) roots.push_back(extraAssetRoot);
-    roots.push_back(VORNACK_ASSET_DIR);
-    files->setAssetRoots(roots);
-    files->setWritablePath(temp_);
-    engine::UserDefault::destroyInstance();
-    engine::UserDefault::getInstance()->open(temp_ + "/store.sqlite");
-    GameViewHelper::clearCachedMetrics();
-    previousHost_ = setHost(&host);
-    SoundManager::destroyInstance();
-    SoundManager::getInstance()->setEffectObserver([this](const std::string& file, int) { sounds.push_back(file); });
+namespace {
 
+testsupport::GameWorldOptions appOptions(const std::string& extraAssetRoot) {
+    testsupport::GameWorldOptions options;
+    options.tag = "app";
+    if (!extraAssetRoot.empty()) options.assetRoots.push_back(extraAssetRoot);
+    options.assetRoots.push_back(testsupport::GameWorld::assetFolder());
+    options.keepSheets = true;
+    return options;
+}
+
+}  // namespace
+
+AppWorld::AppWorld(engine::Size frameSize, const std::string& extraAssetRoot) : world_(appOptions(extraAssetRoot)) {
     engine::HeadlessOptions options;
     options.frameSize = frameSize;
     options.drawing = engine::HeadlessDrawing::None;
@@ -38,17 +29,7 @@ AppWorld::AppWorld(engine::Size frameSize, const std::string& extraAssetRoot) : 
     launched_ = platform_->launch();
 }
 
-AppWorld::~AppWorld() {
-    platform_.reset();
-    SoundManager::destroyInstance();
-    engine::UserDefault::destroyInstance();
-    RandomSource::useSystem();
-    GameViewHelper::clearCachedMetrics();
-    GameApplication::setStartStage(0);
-    setHost(previousHost_);
-    std::error_code ignored;
-    std::filesystem::remove_all(temp_, ignored);
-}
+AppWorld::~AppWorld() { platform_.reset(); }
 
 void AppWorld::step(int frames) { platform_->stepFrames(static_cast<unsigned>(frames)); }
 

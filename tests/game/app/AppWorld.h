@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GameWorld.h"
 #include "app/GameApplication.h"
 #include "app/RecordingHost.h"
 
@@ -55,19 +56,19 @@ public:
     std::vector<std::string> analytics() const;
     void clearCalls() { host.calls.clear(); }
 
-    const std::string& tempFolder() const { return temp_; }
-
-    RecordingHost host;
-    std::vector<std::string> sounds;
+    const std::string& tempFolder() const { return world_.folder(); }
 
 private:
     engine::Node* firstChildOfRunningScene() const;
 
-    std::string temp_;
+    testsupport::GameWorld world_;
     GameApplication application_;
     std::unique_ptr<engine::HeadlessPlatform> platform_;
-    HostInterface* previousHost_ = nullptr;
     bool launched_ = false;
+
+public:
+    RecordingHost& host = world_.host;
+    std::vector<std::string>& sounds = world_.sounds;
 };
 
 template <class T>

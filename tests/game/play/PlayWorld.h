@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "GameWorld.h"
 #include "HeadlessDirector.h"
 #include "StageMapWriter.h"
 #include "app/RecordingHost.h"
 #include "services/GameMode.h"
 
 class GameScene;
-class HostInterface;
 
 namespace engine {
 class Node;
@@ -63,20 +63,20 @@ public:
 
     // Host calls received with that native name, in order.
     std::vector<HostCall> hostCalls(const std::string& name) const;
-    int soundCount(const std::string& file) const;
+    int soundCount(const std::string& file) const { return world_.soundCount(file); }
 
     // Closes and re-opens the store, as a restarted process would find it: writes that were
     // not flushed are gone.
-    void reopenStore();
-    const std::string& tempFolder() const { return temp_; }
-
-    RecordingHost host;
-    std::vector<std::string> sounds;
+    void reopenStore() { world_.reopenStore(); }
+    const std::string& tempFolder() const { return world_.folder(); }
 
 private:
+    testsupport::GameWorld world_;
     std::unique_ptr<testsupport::HeadlessDirector> headless_;
-    std::string temp_;
-    HostInterface* previousHost_ = nullptr;
+
+public:
+    RecordingHost& host = world_.host;
+    std::vector<std::string>& sounds = world_.sounds;
 };
 
 // The middle of a node's box, in world space.

@@ -1,39 +1,39 @@
 #include "StageWorld.h"
 
-#include <engine/AudioEngine.h>
 #include <engine/Director.h>
 #include <engine/EventDispatcher.h>
-#include <engine/FileUtils.h>
 #include <engine/Scene.h>
-#include <engine/SpriteFrameCache.h>
-#include <engine/TextureCache.h>
-#include <engine/UserDefault.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "TestSupport.h"
 #include "actors/GamePlayer.h"
 #include "events/GameEvents.h"
-#include "services/SoundManager.h"
 #include "stage/GameMapLayer.h"
 
 namespace stagetest {
 
-StageWorld::StageWorld(const std::string& stageFolder, float visibleHeight)
-    : headless_(std::make_unique<testsupport::HeadlessDirector>(engine::Size(640, visibleHeight * 2),
-                                                                engine::Size(320, visibleHeight))),
-      temp_(testsupport::makeTempDir("stage")) {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->setAssetRoots({temp_, testsupport::fixturePath("stage")});
-    std::vector<std::string> search = {"sheet", "sounds"};
-    if (!stageFolder.empty()) search.insert(search.begin(), stageFolder);
-    files->setSearchPaths(search);
-    engine::UserDefault::getInstance()->open(temp_ + "/store.sqlite");
-    engine::AudioEngine::setDeviceDisabled(true);
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("stage_sheet.plist");
-    SoundManager::getInstance()->setEffectObserver([this](const std::string& file, int) { sounds.push_back(file); });
+namespace {
 
+testsupport::GameWorldOptions stageOptions(const std::string& stageFolder) {
+    testsupport::GameWorldOptions options;
+    options.tag = "stage";
+    options.assetRoots = {testsupport::fixturePath("stage")};
+    options.tempFolderFirst = true;
+    options.searchPaths = {"sheet", "sounds"};
+    if (!stageFolder.empty()) options.searchPaths.insert(options.searchPaths.begin(), stageFolder);
+    options.sheets = {"stage_sheet.plist"};
+    options.silentAudio = true;
+    return options;
+}
+
+}  // namespace
+
+StageWorld::StageWorld(const std::string& stageFolder, float visibleHeight)
+    : world_(stageOptions(stageFolder)),
+      headless_(std::make_unique<testsupport::HeadlessDirector>(engine::Size(640, visibleHeight * 2),
+                                                                engine::Size(320, visibleHeight))) {
+    world_.loadSheets();
     engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     recorders_.push_back(dispatcher->addCustomEventListener(GameEvents::SCORE, [this](engine::EventCustom* event) {
         int value = 0;
@@ -60,18 +60,10 @@ StageWorld::~StageWorld() {
     scene_ = nullptr;
     stage_ = nullptr;
     headless_.reset();
-    SoundManager::destroyInstance();
-    engine::SpriteFrameCache::destroyInstance();
-    engine::TextureCache::destroyInstance();
-    engine::AudioEngine::destroyInstance();
-    engine::AudioEngine::setDeviceDisabled(false);
-    engine::UserDefault::destroyInstance();
-    std::error_code ignored;
-    std::filesystem::remove_all(temp_, ignored);
 }
 
 void StageWorld::writeSection(int stage, int section, const testsupport::StageMap& map) {
-    testsupport::writeStageMap(temp_, "map" + std::to_string(stage) + "_" + std::to_string(section) + ".tmx", map);
+    testsupport::writeStageMap(world_.folder(), "map" + std::to_string(stage) + "_" + std::to_string(section) + ".tmx", map);
 }
 
 GameMapLayer* StageWorld::createStage(int stage) {
@@ -109,12 +101,6 @@ void StageWorld::touchBegan() { GameEvents::dispatchPoint(GameEvents::TOUCH_BEGA
 void StageWorld::touchEnded() { GameEvents::dispatchPoint(GameEvents::TOUCH_ENDED, engine::Vec2(160, 240)); }
 
 void StageWorld::step(int frames, float dt) { headless_->step(frames, dt); }
-
-int StageWorld::soundCount(const std::string& file) const {
-    int count = 0;
-    for (const std::string& played : sounds) count += played == file ? 1 : 0;
-    return count;
-}
 
 testsupport::StageMap flatSection(int widthTiles) {
     testsupport::StageMap map;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GameWorld.h"
 #include "HeadlessDirector.h"
 #include "StageMapWriter.h"
 
@@ -60,14 +61,18 @@ public:
     std::vector<bool> gameEnds;
     std::vector<int> help2, help3;
     int jumpJudges = 0;
-    std::vector<std::string> sounds;
-    int soundCount(const std::string& file) const;
+    int soundCount(const std::string& file) const { return world_.soundCount(file); }
 
-    std::string tempFolder() const { return temp_; }
+    std::string tempFolder() const { return world_.folder(); }
 
 private:
+    testsupport::GameWorld world_;
     std::unique_ptr<testsupport::HeadlessDirector> headless_;
-    std::string temp_;
+
+public:
+    std::vector<std::string>& sounds = world_.sounds;
+
+private:
     engine::Scene* scene_ = nullptr;  // retained
     GameMapLayer* stage_ = nullptr;
     std::vector<engine::EventListenerCustom*> recorders_;
