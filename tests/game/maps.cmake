@@ -21,6 +21,11 @@ if(TARGET vornack-assetcheck)
   add_test(NAME maps.assetcheck COMMAND vornack-assetcheck ${VORNACK_STAGE_MAPS})
 endif()
 
+# The difficulty table's target checks.
+add_test(NAME playtest.difficulty_rules
+  COMMAND ${VORNACK_MAPS_PYTHON} -m unittest discover -s ${VORNACK_PLAYTEST_DIR} -p "test_*.py")
+set_tests_properties(playtest.difficulty_rules PROPERTIES ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+
 # Each committed clearing script still clears its stage in the real game, headless, and its trace
 # has the bytes recorded on x86-64 (tests/playtest/trace_digests.txt; after a change that moves
 # the simulation on purpose, scripts/update-trace-digests.sh records them again).

@@ -8,11 +8,17 @@ before D, each from the start of the run, and keep the one that lives longest, p
 middle of the widest run of frames that pass. When nothing in the window passes, the last choice
 is undone and its next best alternative taken. Runs are deterministic, so the result is too.
 
-For every obstacle it notes the frames at which the new tap passes; the narrowest of these
-(fewest passing frames) is the stage's hardest point. The found script is written in the program's
-script format and the figures are printed as one JSON line.
+Every input of the found script that got the run past a loss on its own is a point of the
+difficulty measure: its tap window is the run of consecutive start frames, around the chosen one,
+at which that input passes (the frames a player may be early or late by, plus one). The figures,
+per stage and per section (the section the player was in at the loss), are printed as one JSON
+line; tests/playtest/difficulty.py turns those lines into the table in docs/difficulty.md.
+
+The search plays on the default frame without filling pixels (--draw null); the run is the same
+on every screen shape (CTest playtest.shapes.stageN replays the scripts at nine of them).
 
   solver.py --vornack BUILD/vornack --stage 1 --out tests/playtest/stage1.script
+  solver.py --vornack BUILD/vornack --stage 1 --measure tests/playtest/stage1.script
 """
 
 import argparse
@@ -32,13 +38,16 @@ FEW = 4                 # alternatives kept at such a point
 MIN_GAP = 2             # frames between two inputs (a tap lasts one frame)
 HOLDS = (4, 10, 20, 34)  # hold lengths tried in jet mode, frames
 COARSE = 3              # the first pass tries every third start frame
-FRAME_SIZE = "160x284"  # the default frame's shape at a quarter of its pixels: same course, cheaper drawing
+FRAME_SIZE = "640x1136"  # the default frame, drawn into nothing (--draw null): the run is the same on every shape
 MAIN_LIMIT = 5000       # frames of a whole run: longer than any stage
+SECTION_WIDTH = 768     # points of a section (48 tiles of 16): the player's x names its section
+FPS = 60
 
 
 class Game:
-    def __init__(self, vornack, stage, workdir):
+    def __init__(self, vornack, stage, workdir, assets=None):
         self.vornack, self.stage, self.workdir = vornack, stage, workdir
+        self.extra = ["--assets", assets] if assets else []
         self.runs = 0
 
     def run(self, inputs, limit):
@@ -50,8 +59,8 @@ class Game:
         with open(script, "w") as f:
             f.write(script_text(inputs))
         subprocess.run([self.vornack, "--headless", "--stage", str(self.stage), "--script", script,
-                        "--trace", trace, "--frames", str(limit), "--frame", FRAME_SIZE, "--seed", "1",
-                        "--data", os.path.join(self.workdir, "data")],
+                        "--trace", trace, "--frames", str(limit), "--frame", FRAME_SIZE, "--draw", "null", "--seed", "1",
+                        "--data", os.path.join(self.workdir, "data")] + self.extra,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
         frames, outcome, last = {}, "alive", limit
         with open(trace) as f:
@@ -166,92 +175,174 @@ def evaluate(game, pool, inputs, cands, loss, results):
     game.runs += len(cands)
 
 
+def trials(game, pool, inputs, loss, frames):
+    """{candidate input: frame reached} for one more input before a loss. Every third start frame
+    first, then the frames around those that pass (to find the windows' edges); every frame when
+    the coarse pass finds nothing."""
+    status_at = lambda t: frames.get(t, ("Run",))[0]
+    results = {}
+    evaluate(game, pool, inputs, candidates(inputs, loss, status_at, COARSE), loss, results)
+    passing = {c[0] for c, r in results.items() if r > loss + HORIZON}
+    if passing:
+        more = candidates(inputs, loss, status_at, COARSE, near=passing)
+    else:
+        more = candidates(inputs, loss, status_at)
+    evaluate(game, pool, inputs, [c for c in more if c not in results], loss, results)
+    return results
+
+
+def passing_starts(results, loss):
+    return sorted({c[0] for c, r in results.items() if r > loss + HORIZON})
+
+
 def solve(game, pool, max_runs, partial, inputs):
+    """A clearing list of inputs, and {inputs up to and with a passing choice: (loss frame, the
+    start frames at which one input passes that loss)}."""
     inputs = list(inputs)
-    stack = []        # (inputs before the choice, remaining alternatives, loss frame, passing frames)
-    points = {}       # loss frame -> passing start frames of the input that got past it
+    stack = []    # (inputs before the choice, remaining alternatives, loss frame, passing starts, passing inputs)
+    points = {}
     outcome, loss, frames = run_to_end(game, inputs, 0)
     while outcome != "clear":
         if game.runs > max_runs:
             raise SystemExit("no clearing run within %d runs (last loss at frame %d)" % (max_runs, loss))
-        status_at = lambda t, fr=frames: fr.get(t, ("Run",))[0]
-        # Every third start frame first, then the frames around those that pass (to find the
-        # windows' edges); every frame when the coarse pass finds nothing.
-        results = {}
-        evaluate(game, pool, inputs, candidates(inputs, loss, status_at, COARSE), loss, results)
-        passing = {c[0] for c, r in results.items() if r > loss + HORIZON}
-        if passing:
-            more = candidates(inputs, loss, status_at, COARSE, near=passing)
-        else:
-            more = candidates(inputs, loss, status_at)
-        evaluate(game, pool, inputs, [c for c in more if c not in results], loss, results)
-        passing_starts = sorted({c[0] for c, r in results.items() if r > loss + HORIZON})
+        results = trials(game, pool, inputs, loss, frames)
+        starts = passing_starts(results, loss)
         # Keep what passes; when nothing does, the few that get furthest (a kick hop, say, only
         # delays the loss until the next hop).
         ranked = choose(results) if results else []
-        order = [c for c in ranked if results[c] > loss + HORIZON]
+        passing = {c for c in ranked if results[c] > loss + HORIZON}
+        order = [c for c in ranked if c in passing]
         if not order:
             order = [c for c in ranked if results[c] > loss + MIN_PROGRESS][:FEW]
         if order:
-            stack.append((list(inputs), order[1:], loss, passing_starts))
-            inputs = inputs + [order[0]]
-            if passing_starts:  # a point where one input is enough to get through
-                points[loss] = passing_starts
+            stack.append((list(inputs), order[1:], loss, starts, passing))
+            choice, before = order[0], list(inputs)
         else:
             # Nothing passes here: take the next alternative of an earlier choice.
             while stack and not stack[-1][1]:
                 stack.pop()
             if not stack:
                 raise SystemExit("stuck at frame %d with no alternative left" % loss)
-            before, rest, old_loss, starts = stack[-1]
-            stack[-1] = (before, rest[1:], old_loss, starts)
-            inputs = before + [rest[0]]
+            before, rest, old_loss, starts, passing = stack[-1]
+            stack[-1] = (before, rest[1:], old_loss, starts, passing)
+            choice, loss = rest[0], old_loss
+        inputs = before + [choice]
+        if choice in passing:  # a point where one input is enough to get through
+            points[tuple(inputs)] = (loss, starts)
         outcome, loss, frames = run_to_end(game, inputs, loss)
         with open(partial, "w") as f:
             f.write(script_text(inputs))
+        point = points.get(tuple(inputs))
+        if point:
+            first, last = window_around(point[1], choice[0])
+            print("  the input at frame %d passes frame %d: a window of %d frames" % (choice[0], point[0], last - first + 1),
+                  file=sys.stderr)
         print("runs %5d  inputs %3d  %s at frame %d" % (game.runs, len(inputs), outcome, loss), file=sys.stderr)
     return inputs, loss, points
+
+
+def measure(game, pool, inputs):
+    """The points of a clearing list of inputs, as solve records them, found again by taking the
+    inputs one at a time: the loss each prefix meets and the start frames at which one more input
+    passes it. The end frame too (None when the inputs do not clear)."""
+    points = {}
+    for j in range(len(inputs) + 1):
+        outcome, loss, frames = run_to_end(game, inputs[:j], 0)
+        if outcome == "clear":
+            return points, loss
+        if j == len(inputs):
+            return points, None
+        results = trials(game, pool, inputs[:j], loss, frames)
+        if inputs[j] not in results:
+            evaluate(game, pool, inputs[:j], [inputs[j]], loss, results)
+        if results[inputs[j]] > loss + HORIZON:
+            points[tuple(inputs[:j + 1])] = (loss, passing_starts(results, loss))
+        print("measured %d of %d inputs" % (j + 1, len(inputs)), file=sys.stderr)
+    return points, None
+
+
+def window_around(starts, frame):
+    """The run of consecutive frames of `starts` that holds `frame`, as (first, last)."""
+    for (a, b) in windows(starts):
+        if a <= frame <= b:
+            return (a, b)
+    return (frame, frame)
+
+
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2] if values else None
+
+
+def summary(windows_):
+    return {"points": len(windows_), "narrowest": min(windows_) if windows_ else None,
+            "median": median(windows_)}
+
+
+def report(stage, inputs, points, end_frame, frames):
+    """The figures of a clearing script: the run, and the tap windows by point, section and stage."""
+    start = min(frames) if frames else START_FRAME
+    rows = []
+    for j, choice in enumerate(inputs):
+        key = tuple(inputs[:j + 1])
+        if key not in points:
+            continue
+        loss, starts = points[key]
+        first, last = window_around(starts, choice[0])
+        x = frames.get(loss, frames.get(choice[0], ("", 0, 0)))[1]
+        rows.append({"input": choice[0], "seconds": round((choice[0] - start) / FPS, 2), "loss": loss,
+                     "section": int(x // SECTION_WIDTH) + 1, "tile": int(x % SECTION_WIDTH) // 16,
+                     "window": last - first + 1,
+                     "passingFrames": len(starts)})
+    sections = {}
+    for row in rows:
+        sections.setdefault(row["section"], []).append(row["window"])
+    early = [r["window"] for r in rows if r["seconds"] < 10]
+    out = {"stage": stage, "runFrames": end_frame - start, "runSeconds": round((end_frame - start) / FPS, 2),
+           "inputs": len(inputs)}
+    out.update(summary([r["window"] for r in rows]))
+    out["narrowestInFirst10s"] = min(early) if early else None
+    out["sections"] = {str(k): summary(v) for k, v in sorted(sections.items())}
+    out["windows"] = rows
+    return out
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--vornack", required=True)
     parser.add_argument("--stage", type=int, required=True)
-    parser.add_argument("--out", required=True)
+    parser.add_argument("--out", help="where the found script goes")
+    parser.add_argument("--measure", help="a clearing script to measure instead of searching one")
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) - 1))
     parser.add_argument("--max-runs", type=int, default=60000)
     parser.add_argument("--resume", help="a script whose inputs (after the start tap) are kept as they are")
+    parser.add_argument("--assets", help="an asset root searched first (maps to try out)")
     args = parser.parse_args()
+    if bool(args.out) == bool(args.measure):
+        parser.error("give either --out or --measure")
     with tempfile.TemporaryDirectory() as work, \
             concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        game = Game(os.path.abspath(args.vornack), args.stage, work)
-        inputs, end_frame, points = solve(game, pool, args.max_runs, args.out + ".partial",
-                                        read_inputs(args.resume) if args.resume else [])
+        game = Game(os.path.abspath(args.vornack), args.stage, work,
+                    os.path.abspath(args.assets) if args.assets else None)
+        if args.measure:
+            inputs = read_inputs(args.measure)
+            points, end_frame = measure(game, pool, inputs)
+            if end_frame is None:
+                raise SystemExit("%s does not clear stage %d" % (args.measure, args.stage))
+        else:
+            inputs, end_frame, points = solve(game, pool, args.max_runs, args.out + ".partial",
+                                              read_inputs(args.resume) if args.resume else [])
         _, _, frames = game.run(inputs, MAIN_LIMIT)
-    start = min(frames) if frames else START_FRAME
-    # The frames at which the clock did not run (pick-up smoke) count too: they are part of a run.
-    points = {loss: starts for loss, starts in points.items() if starts}
-    hardest = min(points.items(), key=lambda kv: (len(kv[1]), kv[0])) if points else (0, [])
-    report = {
-        "stage": args.stage,
-        "runFrames": end_frame - start,
-        "runSeconds": round((end_frame - start) / 60.0, 2),
-        "inputs": len(inputs),
-        "obstacles": len(points),
-        "hardestFrame": hardest[0],
-        "hardestPassingFrames": len(hardest[1]),
-        "hardestWindows": windows(hardest[1]),
-        "medianPassingFrames": sorted(len(v) for v in points.values())[len(points) // 2] if points else 0,
-        "passingFramesByObstacle": [len(points[k]) for k in sorted(points)],
-        "runs": game.runs,
-    }
-    header = ("# Clears stage %d: found by tests/playtest/solver.py (scripts/playtest.sh); the run starts\n"
-              "# at the first tap and ends cleared at frame %d.\n" % (args.stage, end_frame))
-    with open(args.out, "w") as f:
-        f.write(header + script_text(inputs) + "%d quit\n" % (end_frame + 10))
-    if os.path.exists(args.out + ".partial"):
-        os.remove(args.out + ".partial")  # the progress file of the search, kept only while it runs
-    print(json.dumps(report))
+        figures = report(args.stage, inputs, points, end_frame, frames)
+        figures["runs"] = game.runs
+    if args.out:
+        header = ("# Clears stage %d: found by tests/playtest/solver.py (scripts/playtest.sh); the run starts\n"
+                  "# at the first tap and ends cleared at frame %d.\n" % (args.stage, end_frame))
+        with open(args.out, "w") as f:
+            f.write(header + script_text(inputs) + "%d quit\n" % (end_frame + 10))
+        if os.path.exists(args.out + ".partial"):
+            os.remove(args.out + ".partial")  # the progress file of the search, kept only while it runs
+    print(json.dumps(figures))
 
 
 if __name__ == "__main__":

@@ -25,6 +25,9 @@ TRIGGER_TYPES = {"Player", "Goal", "JetTrigger", "KickTrigger", "DoubleJumpTrigg
                  "JetTrigger_Line_Off", "KickTrigger_Line_On", "KickTrigger_Line_Off"}
 GROUPS = ["background", "enemy", "trigger", "collision", "ng"]
 ACTION_TYPES = {"1", "2", "4", "8"}
+# Every enemy family and every action type is met somewhere in the three stages.
+FAMILIES = {"main_enemy_1.png": "blob", "main_enemy_bird_1.png": "bird", "main_enemy_missile_1.png": "missile",
+            "main_toge_ball_1.png": "spiked ball", "main_fire_1.png": "fire ball", "main_fireline": "fire line"}
 INFO = re.compile(r"^-?[0-9.]+s-?[0-9.]+s-?[0-9.]+,-?[0-9.]+(,-?[0-9]+)?$")
 CSF = 2.0
 
@@ -101,6 +104,7 @@ def check_contract(folder):
         stages.setdefault(stage, {})[section] = name
     if sorted(stages) != [1, 2, 3]:
         problems.append("stages found: %s (want 1, 2, 3)" % sorted(stages))
+    families, actions = set(), set()
     for stage, sections in sorted(stages.items()):
         if sorted(sections) != list(range(1, 11)):
             problems.append("stage %d: sections %s (want 1 to 10)" % (stage, sorted(sections)))
@@ -128,7 +132,10 @@ def check_contract(folder):
                     frame = re.sub(r"^main_fireline_\d+_", "main_fireline_%d_" % n, frame)
                 if frame not in enemy_frames:
                     problems.append("%s: enemy frame %s is not in main_gameimage_1" % (name, frame))
+                families.add(FAMILIES.get(frame, FAMILIES.get(frame.rsplit("_", 2)[0])))
                 info = props.get("stringActionInfo", "")
+                if info:
+                    actions.add(props.get("ActionType"))
                 if info and (not INFO.match(info) or props.get("ActionType") not in ACTION_TYPES):
                     problems.append("%s: enemy %s has a script the game cannot run (%s, %s)"
                                     % (name, o.get("id"), props.get("ActionType"), info))
@@ -168,6 +175,10 @@ def check_contract(folder):
                 problems.append("stage %d: %.0f points after the goal, %.0f needed" % (stage, runway, need))
         if any(w < 576 * 1.05 for w in widths):
             problems.append("stage %d: a section narrower than the widest view" % stage)
+    for family in sorted(set(FAMILIES.values()) - families):
+        problems.append("no stage has a %s" % family)
+    for action in sorted(ACTION_TYPES - actions):
+        problems.append("no enemy moves with action type %s" % action)
     for p in problems:
         print(p)
     print("%d stages checked, %d problems" % (len(stages), len(problems)))
