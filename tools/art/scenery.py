@@ -138,10 +138,24 @@ def tree():
     return cv.outline(img, TEAL)
 
 
+# Wide pictures come in vertical slices, "bg_far_1_1.png" to "bg_far_1_4.png" from left to right:
+# the stage prunes a picture by its unscaled width, so on a screen that scales the stage up a wide
+# one would vanish while its right part still shows. Slices of 64 points go only once they are off
+# the screen. Pictures placed edge to edge at fractions of a pixel leave a one-pixel gap where the
+# renderer rounds their edges down, so each slice carries one column more on its right (the next
+# slice's first) and the maps lay it over the next. The far pictures tile the whole course, each
+# next to its mirror image: their first slice also repeats its first column on its left, and their
+# last slice its last column, so that a picture overlaps its neighbour whichever way it faces.
+SLICES = {"bg_far": (4, True), "bg_near_1": (4, False), "bg_cloud_2": (2, False)}
+
+
+def slice_margins(count, tiles, k):
+    """Columns slice k carries beyond its share, (left, right)."""
+    return (1 if tiles and k == 0 else 0, 1 if tiles or k < count - 1 else 0)
 def stage_background_frames():
     """Frame names the maps use for their background objects, by kind:
     bg_far_* (type 1, furthest back), bg_cloud_* (type 2), bg_near_* (type 0)."""
-    return {
+    whole = {
         "bg_far_1.png": far_mountains(11, 4),
         "bg_far_2.png": far_hills(12),
         "bg_far_3.png": far_mesas(13),
@@ -152,6 +166,21 @@ def stage_background_frames():
         "bg_near_2.png": bush(),
         "bg_near_3.png": tree(),
     }
+    frames = {}
+    for name, img in whole.items():
+        count, tiles = next((v for prefix, v in SLICES.items() if name.startswith(prefix)), (1, False))
+        if count == 1:
+            frames[name] = img
+            continue
+        w = img.width // count
+        for k in range(count):
+            left, right = slice_margins(count, tiles, k)
+            piece = cv.new(w + left + right, img.height)
+            for x in range(-left, w + right):
+                column = min(max(k * w + x, 0), img.width - 1)  # past the picture: its edge column again
+                piece.paste(img.crop((column, 0, column + 1, img.height)), (x + left, 0))
+            frames["%s_%d.png" % (name[:-len(".png")], k + 1)] = piece
+    return frames
 
 
 # ---- map tiles ----

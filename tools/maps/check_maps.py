@@ -30,6 +30,10 @@ FAMILIES = {"main_enemy_1.png": "blob", "main_enemy_bird_1.png": "bird", "main_e
             "main_toge_ball_1.png": "spiked ball", "main_fire_1.png": "fire ball", "main_fireline": "fire line"}
 INFO = re.compile(r"^-?[0-9.]+s-?[0-9.]+s-?[0-9.]+,-?[0-9.]+(,-?[0-9]+)?$")
 CSF = 2.0
+# The stage prunes a picture once its left edge plus its unscaled width is 32 points left of the
+# screen; at the stage scale of 568 / 384 only pictures up to 66 points wide are off the screen then
+# (slices of 64 points reach a point over their neighbours on either side).
+WIDEST_PICTURE = 66
 
 
 def map_files(folder):
@@ -124,6 +128,10 @@ def check_contract(folder):
             for o in groups.get("background", []):
                 if o.get("name") not in all_frames:
                     problems.append("%s: background picture %s is in no sheet" % (name, o.get("name")))
+                if float(o.get("width", 0)) / CSF > WIDEST_PICTURE:
+                    problems.append("%s: background picture %s is %g points wide (at most %d, or it is pruned "
+                                    "while it shows)" % (name, o.get("name"), float(o.get("width")) / CSF,
+                                                         WIDEST_PICTURE))
             for o in groups.get("enemy", []):
                 frame, kind = o.get("name"), o.get("type", "")
                 props = {p.get("name"): p.get("value") for p in o.iter("property")}
