@@ -73,6 +73,11 @@ private:
     // Names already found, by name: a search stats every root and folder and resolves links, and
     // sounds and fonts are looked up on every use. Cleared when the roots or folders change.
     mutable std::unordered_map<std::string, std::string> foundPaths_;
+    // Real paths (links resolved) of folders checked to lie inside the roots, by normal path;
+    // cleared when the roots change.
+    mutable std::unordered_map<std::string, std::string> realFolders_;
+    // Paths resolveRelative gave, by the base's folder and the relative path; cleared with the roots.
+    mutable std::unordered_map<std::string, std::string> resolvedPaths_;
 };
 
 }  // namespace engine

@@ -106,6 +106,10 @@ struct TMXMapInfo {
 // line, without the file name) on any bad or unsupported input.
 std::unique_ptr<TMXMapInfo> parseTMX(const uint8_t* data, size_t size, const std::string& mapFullPath,
                                      float contentScaleFactor, std::string* error);
+// The same, parsing in place: `bytes` (the file as read) is the parser's working buffer and is
+// changed, which spares a copy of the document.
+std::unique_ptr<TMXMapInfo> parseTMX(std::vector<uint8_t>& bytes, const std::string& mapFullPath,
+                                     float contentScaleFactor, std::string* error);
 
 // An object group of a loaded map (a view of the map's parsed data, which it keeps alive).
 class TMXObjectGroup : public Ref {

@@ -11,44 +11,40 @@ bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c =
 
 bool parseCsvGids(const char* text, size_t maxCount, std::vector<uint32_t>& out, std::string* error) {
     out.clear();
+    // maxCount is the layer's tile count, which the caller has bounded already.
+    out.reserve(maxCount);
+    auto fail = [&](const char* reason) {
+        if (error) *error = reason;
+        return false;
+    };
     const char* p = text;
     bool expectValue = true;  // a comma was just read (or nothing yet)
-    while (*p) {
+    while (true) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (isSpace(c)) { ++p; continue; }
-        if (c == ',') {
-            if (expectValue) {
-                if (error) *error = "CSV data has an empty value";
-                return false;
+        if (static_cast<unsigned>(c - '0') < 10u) {
+            if (!expectValue) return fail("CSV data holds something that is not a tile number");
+            uint64_t value = c - '0';
+            unsigned digit;
+            while ((digit = static_cast<unsigned char>(*++p) - '0') < 10u) {
+                value = value * 10 + digit;
+                if (value > 0xFFFFFFFFull) return fail("CSV data holds a tile number over 32 bits");
             }
+            if (out.size() >= maxCount) return fail("CSV data holds more tiles than the layer");
+            out.push_back(static_cast<uint32_t>(value));
+            expectValue = false;
+        } else if (c == ',') {
+            if (expectValue) return fail("CSV data has an empty value");
             expectValue = true;
             ++p;
-            continue;
-        }
-        if (c < '0' || c > '9' || !expectValue) {
-            if (error) *error = "CSV data holds something that is not a tile number";
-            return false;
-        }
-        uint64_t value = 0;
-        while (*p >= '0' && *p <= '9') {
-            value = value * 10 + static_cast<uint64_t>(*p - '0');
-            if (value > 0xFFFFFFFFull) {
-                if (error) *error = "CSV data holds a tile number over 32 bits";
-                return false;
-            }
+        } else if (isSpace(c)) {
             ++p;
+        } else if (c == 0) {
+            break;
+        } else {
+            return fail("CSV data holds something that is not a tile number");
         }
-        if (out.size() >= maxCount) {
-            if (error) *error = "CSV data holds more tiles than the layer";
-            return false;
-        }
-        out.push_back(static_cast<uint32_t>(value));
-        expectValue = false;
     }
-    if (expectValue && !out.empty()) {
-        if (error) *error = "CSV data ends with a comma";
-        return false;
-    }
+    if (expectValue && !out.empty()) return fail("CSV data ends with a comma");
     return true;
 }
 

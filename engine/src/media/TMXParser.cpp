@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 namespace engine {
 
@@ -55,9 +56,7 @@ struct Failure {
 
 // Attribute readers. A missing attribute gives the default; a present one must be a number in
 // range, or the read fails.
-bool readInt(const pugi::xml_node& node, const char* name, int64_t fallback, int64_t minimum, int64_t maximum,
-             int64_t& out) {
-    const pugi::xml_attribute attribute = node.attribute(name);
+bool readInt(const pugi::xml_attribute& attribute, int64_t fallback, int64_t minimum, int64_t maximum, int64_t& out) {
     if (!attribute) {
         out = fallback;
         return true;
@@ -71,8 +70,12 @@ bool readInt(const pugi::xml_node& node, const char* name, int64_t fallback, int
     return true;
 }
 
-bool readFloat(const pugi::xml_node& node, const char* name, double fallback, double& out) {
-    const pugi::xml_attribute attribute = node.attribute(name);
+bool readInt(const pugi::xml_node& node, const char* name, int64_t fallback, int64_t minimum, int64_t maximum,
+             int64_t& out) {
+    return readInt(node.attribute(name), fallback, minimum, maximum, out);
+}
+
+bool readFloat(const pugi::xml_attribute& attribute, double fallback, double& out) {
     if (!attribute) {
         out = fallback;
         return true;
@@ -85,13 +88,63 @@ bool readFloat(const pugi::xml_node& node, const char* name, double fallback, do
     return true;
 }
 
+bool readFloat(const pugi::xml_node& node, const char* name, double fallback, double& out) {
+    return readFloat(node.attribute(name), fallback, out);
+}
+
 // Offsets, object geometry and points in pixels: far beyond any map (4096 tiles of 4096 pixels)
 // yet small enough that their sums stay finite once stored as floats.
 constexpr double MAX_COORDINATE = 1.0e9;
 
-bool readCoordinate(const pugi::xml_node& node, const char* name, double& out) {
-    return readFloat(node, name, 0, out) && std::fabs(out) <= MAX_COORDINATE;
+bool readCoordinate(const pugi::xml_attribute& attribute, double& out) {
+    return readFloat(attribute, 0, out) && std::fabs(out) <= MAX_COORDINATE;
 }
+
+bool readCoordinate(const pugi::xml_node& node, const char* name, double& out) {
+    return readCoordinate(node.attribute(name), out);
+}
+
+// An object's attributes and children by name, found in one pass over each (the first of a
+// name, as pugixml's lookups by name give).
+struct ObjectParts {
+    pugi::xml_attribute id, name, type, klass, x, y, width, height, rotation, gid, visible;
+    pugi::xml_node ellipse, point, polygon, polyline, text;
+
+    explicit ObjectParts(const pugi::xml_node& node) {
+        for (const pugi::xml_attribute& attribute : node.attributes()) {
+            const std::string_view key = attribute.name();
+            pugi::xml_attribute* slot = key == "id"         ? &id
+                                        : key == "name"     ? &name
+                                        : key == "type"     ? &type
+                                        : key == "class"    ? &klass
+                                        : key == "x"        ? &x
+                                        : key == "y"        ? &y
+                                        : key == "width"    ? &width
+                                        : key == "height"   ? &height
+                                        : key == "rotation" ? &rotation
+                                        : key == "gid"      ? &gid
+                                        : key == "visible"  ? &visible
+                                                            : nullptr;
+            if (slot && !*slot) *slot = attribute;
+        }
+        for (const pugi::xml_node& child : node.children()) {
+            if (child.type() != pugi::node_element) continue;
+            const std::string_view key = child.name();
+            pugi::xml_node* slot = key == "ellipse"    ? &ellipse
+                                   : key == "point"    ? &point
+                                   : key == "polygon"  ? &polygon
+                                   : key == "polyline" ? &polyline
+                                   : key == "text"     ? &text
+                                                       : nullptr;
+            if (slot && !*slot) *slot = child;
+        }
+    }
+    // The attribute of a name this struct holds; "" for any other.
+    const pugi::xml_attribute& byName(std::string_view key) const {
+        static const pugi::xml_attribute none;
+        return key == "id" ? id : key == "name" ? name : key == "rotation" ? rotation : key == "visible" ? visible : none;
+    }
+};
 
 // The size a PNG's header states (its IHDR chunk), within the limits of a stated image size.
 bool readPngSize(const std::string& path, int64_t& width, int64_t& height) {
@@ -114,7 +167,8 @@ class Parser {
 public:
     Parser(const std::string& mapPath, float csf, std::string* error) : mapPath_(mapPath), csf_(csf), f_{error} {}
 
-    std::unique_ptr<TMXMapInfo> parse(const uint8_t* data, size_t size);
+    // Parses in place: the bytes are pugixml's working buffer and are changed.
+    std::unique_ptr<TMXMapInfo> parse(uint8_t* data, size_t size);
 
 private:
     bool parseMapAttributes(const pugi::xml_node& map);
@@ -138,7 +192,7 @@ private:
     size_t pointCount_ = 0;
 };
 
-std::unique_ptr<TMXMapInfo> Parser::parse(const uint8_t* data, size_t size) {
+std::unique_ptr<TMXMapInfo> Parser::parse(uint8_t* data, size_t size) {
     if (!(csf_ > 0.0f) || !std::isfinite(csf_)) {
         f_.fail("content scale factor %g is not positive", static_cast<double>(csf_));
         return nullptr;
@@ -148,7 +202,8 @@ std::unique_ptr<TMXMapInfo> Parser::parse(const uint8_t* data, size_t size) {
         return nullptr;
     }
     pugi::xml_document document;
-    const pugi::xml_parse_result result = document.load_buffer(data, size, pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result result =
+        document.load_buffer_inplace(data, size, pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
         f_.fail("broken XML at byte %lld: %s", static_cast<long long>(result.offset), result.description());
         return nullptr;
@@ -275,7 +330,7 @@ bool Parser::parseTileset(const pugi::xml_node& node) {
         return f_.fail("tileset '%s' cannot be read: %s", source.value(), readError.c_str());
     pugi::xml_document document;
     const pugi::xml_parse_result result =
-        document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+        document.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result)
         return f_.fail("tileset '%s': broken XML at byte %lld: %s", source.value(), static_cast<long long>(result.offset),
                        result.description());
@@ -552,51 +607,51 @@ bool Parser::parseObjectGroup(const pugi::xml_node& node, Vec2 offset, bool visi
 // and "height" always hold the converted values. The other attributes replace a property of
 // their name only when the file states them: an object may give its type as a property.
 bool Parser::parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& group, ValueMap& out) {
-    const std::string name = node.attribute("name").as_string();
-    const std::string objectLabel = name.empty() ? std::string("#") + node.attribute("id").as_string() : name;
+    const ObjectParts parts(node);
+    const std::string name = parts.name.as_string();
+    const std::string objectLabel = name.empty() ? std::string("#") + parts.id.as_string() : name;
     const char* label = objectLabel.c_str();
     if (!parseProperties(node, out)) return false;
     int64_t id = 0, gid = -1;
     double x = 0, y = 0, width = 0, height = 0, rotation = 0;
-    if (!readInt(node, "id", 0, INT32_MIN, INT32_MAX, id)) return f_.fail("object '%s' id is not a number", label);
-    if (!readCoordinate(node, "x", x) || !readCoordinate(node, "y", y) || !readCoordinate(node, "width", width) ||
-        !readCoordinate(node, "height", height) || !readCoordinate(node, "rotation", rotation))
+    if (!readInt(parts.id, 0, INT32_MIN, INT32_MAX, id)) return f_.fail("object '%s' id is not a number", label);
+    if (!readCoordinate(parts.x, x) || !readCoordinate(parts.y, y) || !readCoordinate(parts.width, width) ||
+        !readCoordinate(parts.height, height) || !readCoordinate(parts.rotation, rotation))
         return f_.fail("object '%s' in group '%s' has a position, size or rotation that is not a number in range",
                        label, group.name.c_str());
-    if (!readInt(node, "gid", -1, 0, 0xFFFFFFFFll, gid)) return f_.fail("object '%s' gid is not a 32-bit number", label);
+    if (!readInt(parts.gid, -1, 0, 0xFFFFFFFFll, gid)) return f_.fail("object '%s' gid is not a 32-bit number", label);
 
     const double csf = csf_;
     const double mapHeightPixels = static_cast<double>(info_->mapSize.height) * info_->tileSize.height;
     const double px = x + group.offset.x;
     const double py = y + group.offset.y;
+    // Each key is set once, in the map's own (sorted) order with the end as the hint: an object
+    // without custom properties is then built without searching.
+    auto put = [&](const char* key, Value value) { out.insert_or_assign(out.end(), key, std::move(value)); };
     auto stated = [&](const char* attribute, Value value) {
-        if (node.attribute(attribute) || out.find(attribute) == out.end()) out[attribute] = std::move(value);
+        if (parts.byName(attribute) || out.find(attribute) == out.end()) put(attribute, std::move(value));
     };
+    ValueVector polygonPoints, polylinePoints;
+    if (parts.polygon && !parsePoints(parts.polygon.attribute("points").value(), objectLabel, polygonPoints)) return false;
+    if (parts.polyline && !parsePoints(parts.polyline.attribute("points").value(), objectLabel, polylinePoints))
+        return false;
+    if (parts.ellipse) put("ellipse", Value(true));
+    if (gid >= 0) put("gid", Value(static_cast<int64_t>(gid & TMX_GID_MASK)));
+    put("height", Value(height / csf));
     stated("id", Value(static_cast<int>(id)));
     stated("name", Value(name));
-    // Tiled 1.9 and later write the object's class where older versions wrote its type.
-    const pugi::xml_attribute type = node.attribute("type") ? node.attribute("type") : node.attribute("class");
-    if (type || out.find("type") == out.end()) out["type"] = Value(std::string(type.as_string()));
-    out["x"] = Value(px / csf);
-    out["y"] = Value((mapHeightPixels - py - height) / csf);
-    out["width"] = Value(width / csf);
-    out["height"] = Value(height / csf);
+    if (parts.point) put("point", Value(true));
+    if (parts.polygon) put("polygonPoints", Value(std::move(polygonPoints)));
+    if (parts.polyline) put("polylinePoints", Value(std::move(polylinePoints)));
     stated("rotation", Value(rotation));
-    stated("visible", Value(node.attribute("visible").as_int(1) != 0));
-    if (gid >= 0) out["gid"] = Value(static_cast<int64_t>(gid & TMX_GID_MASK));
-    if (node.child("ellipse")) out["ellipse"] = Value(true);
-    if (node.child("point")) out["point"] = Value(true);
-    if (const pugi::xml_node polygon = node.child("polygon")) {
-        ValueVector points;
-        if (!parsePoints(polygon.attribute("points").value(), objectLabel, points)) return false;
-        out["polygonPoints"] = Value(std::move(points));
-    }
-    if (const pugi::xml_node polyline = node.child("polyline")) {
-        ValueVector points;
-        if (!parsePoints(polyline.attribute("points").value(), objectLabel, points)) return false;
-        out["polylinePoints"] = Value(std::move(points));
-    }
-    if (const pugi::xml_node textNode = node.child("text")) out["text"] = Value(std::string(textNode.text().get()));
+    if (parts.text) put("text", Value(std::string(parts.text.text().get())));
+    // Tiled 1.9 and later write the object's class where older versions wrote its type.
+    const pugi::xml_attribute type = parts.type ? parts.type : parts.klass;
+    if (type || out.find("type") == out.end()) put("type", Value(std::string(type.as_string())));
+    stated("visible", Value(parts.visible.as_int(1) != 0));
+    put("width", Value(width / csf));
+    put("x", Value(px / csf));
+    put("y", Value((mapHeightPixels - py - height) / csf));
     return true;
 }
 
@@ -661,10 +716,17 @@ const TMXTilesetInfo* TMXMapInfo::tilesetForGid(uint32_t gid) const {
     return it->containsGid(gid) ? &*it : nullptr;
 }
 
-std::unique_ptr<TMXMapInfo> parseTMX(const uint8_t* data, size_t size, const std::string& mapFullPath,
+std::unique_ptr<TMXMapInfo> parseTMX(std::vector<uint8_t>& bytes, const std::string& mapFullPath,
                                      float contentScaleFactor, std::string* error) {
     Parser parser(mapFullPath, contentScaleFactor, error);
-    return parser.parse(data, size);
+    return parser.parse(bytes.data(), bytes.size());
+}
+
+std::unique_ptr<TMXMapInfo> parseTMX(const uint8_t* data, size_t size, const std::string& mapFullPath,
+                                     float contentScaleFactor, std::string* error) {
+    // pugixml copies a buffer it may not change anyway; the copy is made here instead.
+    std::vector<uint8_t> bytes(data, data + (data ? size : 0));
+    return parseTMX(bytes, mapFullPath, contentScaleFactor, error);
 }
 
 }  // namespace engine

@@ -60,7 +60,7 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
         return false;
     }
     std::unique_ptr<TMXMapInfo> info =
-        parseTMX(bytes.data(), bytes.size(), fullPath, Director::getInstance()->getContentScaleFactor(), &error);
+        parseTMX(bytes, fullPath, Director::getInstance()->getContentScaleFactor(), &error);
     if (!info) {
         ENGINE_LOG_ERROR("TMX", "%s: %s", tmxFile.c_str(), error.c_str());
         return false;

@@ -93,6 +93,8 @@ void FileUtils::setAssetRoots(const std::vector<std::string>& roots) {
     roots_.clear();
     realRoots_.clear();
     foundPaths_.clear();
+    realFolders_.clear();
+    resolvedPaths_.clear();
     for (const std::string& root : roots) {
         if (root.empty()) {
             ENGINE_LOG_ERROR("FILE", "%s: empty asset root ignored", "(root)");
@@ -179,8 +181,24 @@ bool FileUtils::isInsideAssetRoots(const std::string& fullPath) const {
     // weakly_canonical resolves the existing part of a path that is (still) missing; a path it
     // cannot resolve (a link loop) is not proven inside.
     std::error_code ec;
-    fs::path resolved = fs::weakly_canonical(normal, ec);
-    if (ec) return false;
+    fs::path resolved;
+    struct stat info;
+    if (::lstat(normal.c_str(), &info) == 0 && !S_ISLNK(info.st_mode) && normal.has_parent_path() &&
+        normal != normal.root_path()) {
+        // Not a link itself: its real path is its folder's plus its name. Folders' real paths
+        // are remembered, as maps and sheets of one folder are checked one after another.
+        const std::string folder = normal.parent_path().string();
+        auto known = realFolders_.find(folder);
+        if (known == realFolders_.end()) {
+            fs::path real = fs::canonical(folder, ec);
+            if (ec) return false;
+            known = realFolders_.emplace(folder, real.string()).first;
+        }
+        resolved = fs::path(known->second) / normal.filename();
+    } else {
+        resolved = fs::weakly_canonical(normal, ec);
+        if (ec) return false;
+    }
     for (const std::string& root : realRoots_) {
         if (isWithin(resolved, root)) return true;
     }
@@ -196,17 +214,27 @@ std::string FileUtils::resolveRelative(const std::string& baseFullPath, const st
         ENGINE_LOG_ERROR("FILE", "%s: refused: absolute path \"%s\"", baseFullPath.c_str(), relative.c_str());
         return "";
     }
+    // Every map of a folder names the same tileset and picture: a path resolved before is given
+    // again while it is still no link (what it was checked as).
+    const std::string folder = fs::path(baseFullPath).parent_path().string();
+    const std::string key = folder + '\n' + relative;
+    auto known = resolvedPaths_.find(key);
+    if (known != resolvedPaths_.end()) {
+        struct stat info;
+        if (::lstat(known->second.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) return known->second;
+        resolvedPaths_.erase(known);
+    }
     std::string portable = relative;
     for (char& c : portable) {
         if (c == '\\') c = '/';  // files written on Windows name paths with backslashes
     }
-    fs::path joined = normalAbsolute(fs::path(baseFullPath).parent_path() / portable);
+    fs::path joined = normalAbsolute(fs::path(folder) / portable);
     if (!isInsideAssetRoots(joined.string())) {
         ENGINE_LOG_ERROR("FILE", "%s: refused: \"%s\" leads outside the asset roots", baseFullPath.c_str(),
                          relative.c_str());
         return "";
     }
-    return joined.string();
+    return resolvedPaths_[key] = joined.string();
 }
 
 int FileUtils::openRegularFile(const std::string& fullPath, uint64_t* size, std::string* error) {
