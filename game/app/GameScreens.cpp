@@ -1,5 +1,7 @@
 #include "app/GameScreens.h"
 
+#include <engine/TextureCache.h>
+
 #include "navigation/Navigation.h"
 #include "play/GameScene.h"
 #include "screens/ClearLayer.h"
@@ -12,5 +14,7 @@ void registerGameScreens() {
     screens.result = [](GameMode mode, int64_t score, int stage, bool isClear) {
         return ClearLayer::sceneWithResult(mode, score, stage, isClear);
     };
+    // Its sheet is decoded on a worker during the delay before it, so showing it does not stall.
+    screens.preloadResult = []() { engine::TextureCache::getInstance()->preloadImage(ClearLayer::SHEET_TEXTURE); };
     Navigation::registerScreens(std::move(screens));
 }

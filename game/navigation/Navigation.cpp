@@ -18,3 +18,7 @@ engine::Scene* Navigation::play(GameMode mode, int stage) { return table().play 
 engine::Scene* Navigation::result(GameMode mode, int64_t score, int stage, bool isClear) {
     return table().result ? table().result(mode, score, stage, isClear) : nullptr;
 }
+
+void Navigation::preloadResult() {
+    if (table().preloadResult) table().preloadResult();
+}

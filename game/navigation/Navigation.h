@@ -18,6 +18,8 @@ public:
         std::function<engine::Scene*()> title;
         std::function<engine::Scene*(GameMode mode, int stage)> play;
         std::function<engine::Scene*(GameMode mode, int64_t score, int stage, bool isClear)> result;
+        // Starts loading what the result screen needs, while the screen before it still shows.
+        std::function<void()> preloadResult;
     };
 
     // Replaces the table.
@@ -28,4 +30,6 @@ public:
     static engine::Scene* title();
     static engine::Scene* play(GameMode mode, int stage);
     static engine::Scene* result(GameMode mode, int64_t score, int stage, bool isClear);
+    // Starts loading the result screen's sheet ahead (nothing without a registered maker).
+    static void preloadResult();
 };

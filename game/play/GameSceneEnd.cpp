@@ -35,6 +35,8 @@ void GameScene::gameEnd(bool isClear) {
     // Saved now rather than with the report after the delay: the app may go to the background
     // during it and be killed there, and a finished run must not be lost.
     insertBestScore(gameMode, stageNumber, score);
+    // What the result screen needs loads during the delay, off the frames.
+    Navigation::preloadResult();
 
     engine::Action* later = engine::Sequence::create({
         engine::DelayTime::create(isClear ? CLEAR_DELAY : LOST_DELAY),

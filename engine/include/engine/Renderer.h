@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,27 @@ public:
     virtual ~RenderBackend() = default;
     // Null with *error set when the device cannot make the texture.
     virtual TextureHandle createTexture(int width, int height, const uint8_t* rgbaPixels, std::string* error) = 0;
-    // Writes a texture's RGBA rows (`pitch` bytes apart, top row first); false with *error set.
+    // A texture being made from rows of RGBA pixels (`pitch` bytes apart, top row first), which
+    // may be written from any thread between beginTexture and finishTexture (or abandonTexture).
+    // Where the device allows it the rows are the texture's own memory, so a large picture is
+    // never held twice; by default they are a scratch buffer handed to createTexture at the end.
+    struct TextureRows {
+        int width = 0;
+        int height = 0;
+        uint8_t* rows = nullptr;
+        size_t pitch = 0;
+        TextureHandle handle = nullptr;          // the device texture whose memory the rows are
+        std::unique_ptr<uint8_t[]> scratch;      // the rows otherwise
+    };
+    // False with *error set when the device cannot make it.
+    virtual bool beginTexture(int width, int height, TextureRows& out, std::string* error);
+    // The finished texture, or null with *error set (the rows are dropped either way).
+    virtual TextureHandle finishTexture(TextureRows& rows, std::string* error);
+    virtual void abandonTexture(TextureRows& rows);
+    // Writes a texture's rows; false with *error set.
     using RowWriter = std::function<bool(uint8_t* rows, size_t pitch, std::string* error)>;
-    // A texture whose pixels `write` puts in place, where the device allows it in the texture's
-    // own memory, so a large picture is never held twice while it is made. Null with *error set
-    // when the device cannot make it or `write` fails. By default: a scratch buffer and createTexture.
-    virtual TextureHandle createTextureWithRows(int width, int height, const RowWriter& write, std::string* error);
+    // beginTexture, `write`, finishTexture: null with *error set when either fails.
+    TextureHandle createTextureWithRows(int width, int height, const RowWriter& write, std::string* error);
     virtual void destroyTexture(TextureHandle texture) = 0;
     virtual Size getOutputSize() const = 0;  // frame pixels
     virtual void clear(const Color4B& color) = 0;

@@ -19,6 +19,8 @@ public:
     // with no backend they are still written (into scratch rows), so a bad file fails alike.
     static Texture2D* createWithRows(int width, int height, const RenderBackend::RowWriter& write,
                                      RenderBackend* backend, std::string* error = nullptr);
+    // Takes over a device texture `backend` made (finished from rows written elsewhere).
+    static Texture2D* createWithHandle(int width, int height, TextureHandle handle, RenderBackend* backend);
     ~Texture2D() override;
 
     int getPixelsWide() const { return width_; }
@@ -31,7 +33,6 @@ public:
 
 private:
     Texture2D() = default;
-    static Texture2D* wrap(int width, int height, TextureHandle handle, RenderBackend* backend);
     int width_ = 0;
     int height_ = 0;
     TextureHandle handle_ = nullptr;

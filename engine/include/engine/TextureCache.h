@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -20,7 +21,7 @@ public:
     static void destroyInstance();
 
     // The backend new textures are made on (not owned); null makes size-only textures.
-    void setRenderBackend(RenderBackend* backend) { backend_ = backend; }
+    void setRenderBackend(RenderBackend* backend);
     RenderBackend* getRenderBackend() const { return backend_; }
 
     // The texture of the file found under `name` through FileUtils (PNG or ".pvr.ccz"), loaded on
@@ -28,6 +29,11 @@ public:
     Texture2D* addImage(const std::string& name);
     // The same for a file given by full path (a sheet's texture resolved beside it).
     Texture2D* addImageAtPath(const std::string& fullPath);
+    // Starts decoding the file found under `name` on a worker thread, so that the addImage that
+    // later asks for it only finishes the texture (a screen's sheet read while the screen before
+    // it is still showing). Nothing happens without a backend, for a texture loaded or loading,
+    // or for a file that cannot be read; addImage then loads it and reports as always.
+    void preloadImage(const std::string& name);
     // Adds a texture made elsewhere (an embedded image) under `key`; replaces an earlier one.
     void addTexture(const std::string& key, Texture2D* texture);
 
@@ -52,11 +58,17 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
 
 private:
-    TextureCache() = default;
+    struct Preload;
+    TextureCache();
     ~TextureCache();
     std::string keyFor(const std::string& nameOrPath) const;
+    // Waits for every preload and drops it.
+    void dropPreloads();
+    // The budget line when `fullPath`'s pixels would pass it; false then.
+    bool withinBudget(const std::string& fullPath, int width, int height) const;
 
     RenderBackend* backend_ = nullptr;
+    std::map<std::string, std::unique_ptr<Preload>> preloads_;  // by full path
     std::map<std::string, Texture2D*> textures_;  // retained
 };
 

@@ -11,10 +11,36 @@
 
 namespace engine {
 
+bool RenderBackend::beginTexture(int width, int height, TextureRows& out, std::string*) {
+    out = TextureRows();
+    out.width = width;
+    out.height = height;
+    out.pitch = static_cast<size_t>(width) * 4;
+    // Not zeroed: every row is written before the texture is made.
+    out.scratch.reset(new uint8_t[out.pitch * static_cast<size_t>(height)]);
+    out.rows = out.scratch.get();
+    return true;
+}
+
+TextureHandle RenderBackend::finishTexture(TextureRows& rows, std::string* error) {
+    TextureHandle handle = createTexture(rows.width, rows.height, rows.rows, error);
+    rows = TextureRows();
+    return handle;
+}
+
+void RenderBackend::abandonTexture(TextureRows& rows) {
+    if (rows.handle) destroyTexture(rows.handle);
+    rows = TextureRows();
+}
+
 TextureHandle RenderBackend::createTextureWithRows(int width, int height, const RowWriter& write, std::string* error) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    if (!write(pixels.data(), static_cast<size_t>(width) * 4, error)) return nullptr;
-    return createTexture(width, height, pixels.data(), error);
+    TextureRows rows;
+    if (!beginTexture(width, height, rows, error)) return nullptr;
+    if (!write(rows.rows, rows.pitch, error)) {
+        abandonTexture(rows);
+        return nullptr;
+    }
+    return finishTexture(rows, error);
 }
 
 namespace {

@@ -48,28 +48,47 @@ public:
     }
 
     // SDL's software renderer keeps a streaming texture's pixels in the texture's own surface
-    // and hands that out when locked, so the rows are written where they stay. Other renderers
-    // would keep a second copy for streaming; they take the scratch-buffer route.
-    TextureHandle createTextureWithRows(int width, int height, const RowWriter& write, std::string* error) override {
-        if (!surface_) return RenderBackend::createTextureWithRows(width, height, write, error);
+    // and hands that out when locked, so the rows are written where they stay; nothing else
+    // touches a locked texture, so any thread may write them. Other renderers would keep a
+    // second copy for streaming; they take the scratch-buffer route.
+    bool beginTexture(int width, int height, TextureRows& out, std::string* error) override {
+        if (!surface_) return RenderBackend::beginTexture(width, height, out, error);
+        out = TextureRows();
         SDL_Texture* texture =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!texture) return failTexture(error);
+        if (!texture) {
+            failTexture(error);
+            return false;
+        }
         void* rows = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture, nullptr, &rows, &pitch) != 0) {
+            failTexture(error);
             SDL_DestroyTexture(texture);
-            return failTexture(error);
+            return false;
         }
-        const bool written = write(static_cast<uint8_t*>(rows), static_cast<size_t>(pitch), error);
+        out.width = width;
+        out.height = height;
+        out.rows = static_cast<uint8_t*>(rows);
+        out.pitch = static_cast<size_t>(pitch);
+        out.handle = texture;
+        return true;
+    }
+
+    TextureHandle finishTexture(TextureRows& rows, std::string* error) override {
+        if (!rows.handle) return RenderBackend::finishTexture(rows, error);
+        SDL_Texture* texture = static_cast<SDL_Texture*>(rows.handle);
         SDL_UnlockTexture(texture);
-        if (!written) {
-            SDL_DestroyTexture(texture);
-            return nullptr;
-        }
+        rows = TextureRows();
+        // Pixel art: nearest-neighbour sampling keeps the art grid sharp at any scale.
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         return texture;
+    }
+
+    void abandonTexture(TextureRows& rows) override {
+        if (rows.handle) SDL_UnlockTexture(static_cast<SDL_Texture*>(rows.handle));
+        RenderBackend::abandonTexture(rows);
     }
 
     void destroyTexture(TextureHandle texture) override {

@@ -29,7 +29,7 @@ Texture2D* Texture2D::createWithPixels(int width, int height, const uint8_t* rgb
             return nullptr;
         }
     }
-    return wrap(width, height, handle, backend);
+    return createWithHandle(width, height, handle, backend);
 }
 
 Texture2D* Texture2D::createWithRows(int width, int height, const RenderBackend::RowWriter& write,
@@ -56,10 +56,10 @@ Texture2D* Texture2D::createWithRows(int width, int height, const RenderBackend:
         return nullptr;
     }
     if (backend && !handle) return nullptr;
-    return wrap(width, height, handle, backend);
+    return createWithHandle(width, height, handle, backend);
 }
 
-Texture2D* Texture2D::wrap(int width, int height, TextureHandle handle, RenderBackend* backend) {
+Texture2D* Texture2D::createWithHandle(int width, int height, TextureHandle handle, RenderBackend* backend) {
     Texture2D* texture = new Texture2D();
     texture->width_ = width;
     texture->height_ = height;

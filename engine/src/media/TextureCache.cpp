@@ -5,6 +5,7 @@
 #include <engine/Log.h>
 
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -22,7 +23,62 @@ void TextureCache::destroyInstance() {
     sharedCache = nullptr;
 }
 
-TextureCache::~TextureCache() { removeAllTextures(); }
+// A file being decoded on its own thread into the rows of a texture begun on the backend.
+struct TextureCache::Preload {
+    std::vector<uint8_t> bytes;
+    ImageReader reader;
+    RenderBackend::TextureRows rows;
+    std::string error;
+    bool decoded = false;
+    std::thread worker;
+};
+
+TextureCache::TextureCache() = default;
+
+TextureCache::~TextureCache() {
+    dropPreloads();
+    removeAllTextures();
+}
+
+void TextureCache::setRenderBackend(RenderBackend* backend) {
+    if (backend != backend_) dropPreloads();  // their rows belong to the old backend
+    backend_ = backend;
+}
+
+void TextureCache::dropPreloads() {
+    for (auto& entry : preloads_) {
+        entry.second->worker.join();
+        backend_->abandonTexture(entry.second->rows);
+    }
+    preloads_.clear();
+}
+
+bool TextureCache::withinBudget(const std::string& fullPath, int width, int height) const {
+    const uint64_t held = cachedPixelBytes();
+    const uint64_t wanted = uint64_t(width) * uint64_t(height) * 4;
+    if (held + wanted <= MAX_CACHED_TEXTURE_BYTES) return true;
+    ENGINE_LOG_ERROR("TEXTURE", "%s: its %llu MiB of pixels would take the cached textures past %llu MiB; left out",
+                     fullPath.c_str(), static_cast<unsigned long long>(wanted >> 20),
+                     static_cast<unsigned long long>(MAX_CACHED_TEXTURE_BYTES >> 20));
+    return false;
+}
+
+void TextureCache::preloadImage(const std::string& name) {
+    if (!backend_ || textures_.count(name)) return;
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(name, true);
+    if (fullPath.empty() || textures_.count(fullPath) || preloads_.count(fullPath)) return;
+    auto preload = std::make_unique<Preload>();
+    std::string error;
+    if (!FileUtils::readFileAtPath(fullPath, preload->bytes, &error) ||
+        !preload->reader.open(preload->bytes.data(), preload->bytes.size(), &error) ||
+        uint64_t(preload->reader.getWidth()) * uint64_t(preload->reader.getHeight()) * 4 + cachedPixelBytes() >
+            MAX_CACHED_TEXTURE_BYTES ||
+        !backend_->beginTexture(preload->reader.getWidth(), preload->reader.getHeight(), preload->rows, &error))
+        return;  // addImage meets the same fault and reports it
+    Preload* job = preload.get();
+    job->worker = std::thread([job]() { job->decoded = job->reader.readRows(job->rows.rows, job->rows.pitch, &job->error); });
+    preloads_.emplace(fullPath, std::move(preload));
+}
 
 std::string TextureCache::keyFor(const std::string& nameOrPath) const {
     if (textures_.count(nameOrPath)) return nameOrPath;
@@ -53,34 +109,47 @@ Texture2D* TextureCache::addImageAtPath(const std::string& fullPath) {
     auto cached = textures_.find(fullPath);
     if (cached != textures_.end()) return cached->second;
 
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!FileUtils::readFileAtPath(fullPath, bytes, &error)) {
-        ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.empty() ? "cannot read" : error.c_str());
-        return nullptr;
-    }
-    // Decoded straight into the texture: a sheet is never held twice.
-    ImageReader reader;
-    if (!reader.open(bytes.data(), bytes.size(), &error)) {
-        ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());
-        return nullptr;
-    }
-    // Checked from the header, before anything of that size is decoded.
-    const uint64_t held = cachedPixelBytes();
-    const uint64_t wanted = uint64_t(reader.getWidth()) * uint64_t(reader.getHeight()) * 4;
-    if (held + wanted > MAX_CACHED_TEXTURE_BYTES) {
-        ENGINE_LOG_ERROR("TEXTURE", "%s: its %llu MiB of pixels would take the cached textures past %llu MiB; left out",
-                         fullPath.c_str(), static_cast<unsigned long long>(wanted >> 20),
-                         static_cast<unsigned long long>(MAX_CACHED_TEXTURE_BYTES >> 20));
-        return nullptr;
-    }
-    Texture2D* texture = Texture2D::createWithRows(
-        reader.getWidth(), reader.getHeight(),
-        [&reader](uint8_t* rows, size_t pitch, std::string* rowError) { return reader.readRows(rows, pitch, rowError); },
-        backend_, &error);
-    if (!texture) {
-        ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());
-        return nullptr;
+    Texture2D* texture = nullptr;
+    auto preloaded = preloads_.find(fullPath);
+    if (preloaded != preloads_.end()) {
+        const std::unique_ptr<Preload> preload = std::move(preloaded->second);
+        preloads_.erase(preloaded);
+        preload->worker.join();
+        const int width = preload->reader.getWidth(), height = preload->reader.getHeight();
+        if (!preload->decoded || !withinBudget(fullPath, width, height)) {
+            backend_->abandonTexture(preload->rows);
+            if (!preload->decoded) ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), preload->error.c_str());
+            return nullptr;
+        }
+        TextureHandle handle = backend_->finishTexture(preload->rows, &error);
+        if (!handle) {
+            ENGINE_LOG_ERROR("TEXTURE", "%s: cannot make the device texture: %s", fullPath.c_str(), error.c_str());
+            return nullptr;
+        }
+        texture = Texture2D::createWithHandle(width, height, handle, backend_);
+    } else {
+        std::vector<uint8_t> bytes;
+        if (!FileUtils::readFileAtPath(fullPath, bytes, &error)) {
+            ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.empty() ? "cannot read" : error.c_str());
+            return nullptr;
+        }
+        // Decoded straight into the texture: a sheet is never held twice.
+        ImageReader reader;
+        if (!reader.open(bytes.data(), bytes.size(), &error)) {
+            ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());
+            return nullptr;
+        }
+        // Checked from the header, before anything of that size is decoded.
+        if (!withinBudget(fullPath, reader.getWidth(), reader.getHeight())) return nullptr;
+        texture = Texture2D::createWithRows(
+            reader.getWidth(), reader.getHeight(),
+            [&reader](uint8_t* rows, size_t pitch, std::string* rowError) { return reader.readRows(rows, pitch, rowError); },
+            backend_, &error);
+        if (!texture) {
+            ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());
+            return nullptr;
+        }
     }
     texture->setPath(fullPath);
     texture->retain();

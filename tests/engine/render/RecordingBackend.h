@@ -4,6 +4,7 @@
 #include <engine/Renderer.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace rendertest {
@@ -17,8 +18,10 @@ public:
         engine::BlendMode mode;
     };
 
-    engine::TextureHandle createTexture(int, int, const uint8_t*, std::string*) override {
-        return reinterpret_cast<engine::TextureHandle>(++lastHandle_);
+    engine::TextureHandle createTexture(int width, int height, const uint8_t* rgba, std::string*) override {
+        auto handle = reinterpret_cast<engine::TextureHandle>(++lastHandle_);
+        if (rgba) pixels[handle].assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        return handle;
     }
     void destroyTexture(engine::TextureHandle) override { ++destroyed; }
     engine::Size getOutputSize() const override { return {320, 480}; }
@@ -32,6 +35,7 @@ public:
     bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
 
     std::vector<Call> calls;
+    std::map<engine::TextureHandle, std::vector<uint8_t>> pixels;  // as each texture was made
     int presented = 0;
     int destroyed = 0;
 

@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 
 #include <engine/FileUtils.h>
+#include <engine/ImageDecoder.h>
+#include <engine/RenderBackends.h>
 #include <engine/Sprite.h>
 #include <engine/TextureCache.h>
 
@@ -71,6 +73,61 @@ TEST_F(TextureCacheTest, BadFilesYieldNullWithOneLineNamingThem) {
         EXPECT_NE(log.errors()[0].find(name[0] == '.' ? "escape.png" : name), std::string::npos) << log.errors()[0];
     }
     EXPECT_EQ(cache().getTextureCount(), 0u);
+}
+
+// A picture decoded ahead on a worker thread comes out as a plain load of it does, on the
+// scratch-row route and on the software renderer's own texture memory; one never asked for is
+// dropped with the cache; a file that fails while decoding fails the later load with one line.
+TEST_F(TextureCacheTest, PreloadedPicturesComeOutAsLoadedOnes) {
+    engine::ImageRGBA expected;
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(engine::FileUtils::readFileAtPath(testsupport::fixturePath("render/sheet_palette.png"), file));
+    ASSERT_TRUE(engine::decodeImage(file.data(), file.size(), expected, nullptr));
+    {
+        rendertest::RecordingBackend backend;
+        cache().setRenderBackend(&backend);
+        cache().preloadImage("sheet_palette.png");
+        cache().preloadImage("sheet.png");
+        EXPECT_EQ(cache().getTextureCount(), 0u) << "a preload is not a cached texture yet";
+        engine::Texture2D* texture = cache().addImage("sheet_palette.png");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(backend.pixels[texture->getHandle()], expected.pixels);
+        cache().removeAllTextures();
+        cache().setRenderBackend(nullptr);  // the unused preload of sheet.png goes here
+        engine::AutoreleasePool::drain();
+    }
+    std::string error;
+    std::unique_ptr<engine::RenderBackend> offscreen = engine::createOffscreenRenderBackend(64, 32, &error);
+    ASSERT_TRUE(offscreen) << error;
+    cache().setRenderBackend(offscreen.get());
+    cache().preloadImage("sheet.png");
+    engine::Texture2D* texture = cache().addImage("sheet.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), 64);
+    EXPECT_EQ(cache().addImage("sheet.png"), texture);
+
+    // Chunks whole, pixel data spoilt: the header passes and the decoding on the worker fails.
+    const testsupport::TempDir temp("texpreload");
+    std::vector<uint8_t> spoilt;
+    ASSERT_TRUE(engine::FileUtils::readFileAtPath(testsupport::fixturePath("render/sheet.png"), spoilt));
+    for (size_t at = 8; at + 8 < spoilt.size();) {
+        const uint32_t length = uint32_t(spoilt[at]) << 24 | uint32_t(spoilt[at + 1]) << 16 | uint32_t(spoilt[at + 2]) << 8 | spoilt[at + 3];
+        if (std::string(spoilt.begin() + static_cast<long>(at) + 4, spoilt.begin() + static_cast<long>(at) + 8) == "IDAT")
+            for (uint32_t i = 0; i < length; ++i) spoilt[at + 8 + i] ^= 0x5A;
+        at += 12 + length;
+    }
+    std::ofstream(temp.path() + "/spoilt.png", std::ios::binary).write(reinterpret_cast<const char*>(spoilt.data()),
+                                                                       static_cast<std::streamsize>(spoilt.size()));
+    engine::FileUtils::getInstance()->setAssetRoots({temp.path()});
+    engine::FileUtils::getInstance()->setSearchPaths({});
+    cache().preloadImage("spoilt.png");
+    rendertest::LogCapture log;
+    EXPECT_EQ(cache().addImage("spoilt.png"), nullptr);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("spoilt.png"), std::string::npos) << log.errors()[0];
+    cache().removeAllTextures();
+    cache().setRenderBackend(nullptr);
+    engine::AutoreleasePool::drain();
 }
 
 }  // namespace
