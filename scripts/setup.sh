@@ -15,6 +15,7 @@ PACKAGES=(
   python3 python3-pil sox libsox-fmt-mp3 lame
   fonts-mplus fonts-dotgothic16
   clang libfuzzer-14-dev libclang-rt-14-dev
+  clang-format
 )
 
 SUDO=""
