@@ -1,6 +1,7 @@
 # Drawing, textures, sprite sheets and sprites.
 list(APPEND ENGINE_SOURCES
   src/media/Animation.cpp
+  src/media/ContentScale.cpp
   src/media/ImageDecoder.cpp
   src/media/Inflate.cpp
   src/media/NullRenderBackend.cpp

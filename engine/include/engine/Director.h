@@ -1,6 +1,7 @@
 // The director: runs scenes frame by frame and owns the engine's shared machinery.
 #pragma once
 
+#include <engine/ContentScale.h>
 #include <engine/Types.h>
 
 #include <memory>
@@ -63,8 +64,9 @@ public:
     static Size getPublishedWinSize();
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
-    void setContentScaleFactor(float factor) { contentScaleFactor_ = factor; }
-    float getContentScaleFactor() const { return contentScaleFactor_; }
+    // Texture pixels per design point (engine/ContentScale.h holds it for the drawing side).
+    void setContentScaleFactor(float factor) { setContentScale(factor); }
+    float getContentScaleFactor() const { return getContentScale(); }
 
     // --- machinery ---------------------------------------------------------------------------
     Scheduler* getScheduler() const;
@@ -93,7 +95,6 @@ private:
     bool freshDelta_ = false;
     bool displayStats_ = false;
     double animationInterval_ = 1.0 / 60.0;
-    float contentScaleFactor_ = 1.0f;
     unsigned totalFrames_ = 0;
 };
 

@@ -72,6 +72,7 @@ void Director::destroyInstance() { delete liveDirector; }
 
 Director::Director() : impl_(std::make_unique<Impl>()) {
     impl_->scheduler->setActionManager(impl_->actionManager.get());
+    setContentScale(1.0f);
 }
 
 Director::~Director() {
@@ -94,6 +95,7 @@ Director::~Director() {
     d.touchInput.reset();
     liveDirector = nullptr;
     publishWinSize(nullptr);
+    setContentScale(1.0f);
 }
 
 // --- scenes ----------------------------------------------------------------------------------

@@ -1,11 +1,11 @@
 #include <engine/SpriteFrame.h>
 
-#include <engine/Director.h>
+#include <engine/ContentScale.h>
 
 namespace engine {
 namespace {
 float contentScale() {
-    float scale = Director::getInstance()->getContentScaleFactor();
+    float scale = getContentScale();
     return scale > 0.0f ? scale : 1.0f;
 }
 }  // namespace

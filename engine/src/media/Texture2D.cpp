@@ -1,6 +1,6 @@
 #include <engine/Texture2D.h>
 
-#include <engine/Director.h>
+#include <engine/ContentScale.h>
 #include <engine/ImageDecoder.h>
 
 namespace engine {
@@ -74,7 +74,7 @@ Texture2D::~Texture2D() {
 }
 
 Size Texture2D::getContentSize() const {
-    float scale = Director::getInstance()->getContentScaleFactor();
+    float scale = getContentScale();
     if (!(scale > 0.0f)) scale = 1.0f;
     return Size(static_cast<float>(width_) / scale, static_cast<float>(height_) / scale);
 }
