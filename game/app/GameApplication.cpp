@@ -20,6 +20,7 @@ namespace {
 
 std::unique_ptr<GameApplication> g_application;
 int g_startStage = 0;
+bool g_startPractice = false;
 
 // A run that has started and not ended is the one case the lifecycle treats apart.
 GameScene* runInProgress() {
@@ -29,7 +30,10 @@ GameScene* runInProgress() {
 }
 
 engine::Scene* firstScene() {
-    if (g_startStage >= 1 && g_startStage <= 3) return GameScene::sceneWithGameMode(GAME_MODE_NORMAL, g_startStage);
+    if (g_startStage >= 1 && g_startStage <= 3) {
+        if (g_startPractice) return GameScene::sceneForPractice(g_startStage, 1);
+        return GameScene::sceneWithGameMode(GAME_MODE_NORMAL, g_startStage);
+    }
     return TitleLayer::scene();
 }
 
@@ -55,6 +59,7 @@ GameApplication::GameApplication() { registerGameScreens(); }
 
 void GameApplication::setStartStage(int stage) { g_startStage = stage; }
 int GameApplication::getStartStage() { return g_startStage; }
+void GameApplication::setStartPractice(bool practice) { g_startPractice = practice; }
 
 bool GameApplication::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();

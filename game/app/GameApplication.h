@@ -43,6 +43,8 @@ public:
     // of that stage in the normal mode instead of the title; 0 restores the title.
     static void setStartStage(int stage);
     static int getStartStage();
+    // Makes that first run a practice run.
+    static void setStartPractice(bool practice);
 };
 
 // The library's initialisation, called once by the host when it loads the library: creates the

@@ -47,6 +47,7 @@ const char* ProgramOptions::usage() {
            "  --data DIR        the saved store's folder (default: the user's data folder)\n"
            "  --seed N          seed of the loading gauge's random source (0 to 4294967295)\n"
            "  --stage N         start in the play scene of stage N (1 to 3) instead of the title\n"
+           "  --practice        that run is a practice run (checkpoints, nothing saved)\n"
            "  --script FILE     scripted input, one event a line:\n"
            "                      FRAME tap X Y | down X Y | move X Y | up X Y | back |\n"
            "                      background | foreground | shot FILE.png | quit\n"
@@ -125,6 +126,10 @@ bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& ou
         }
         if (word == "--audio") {
             options.audio = true;
+            continue;
+        }
+        if (word == "--practice") {
+            options.practice = true;
             continue;
         }
         const size_t equals = word.find('=');

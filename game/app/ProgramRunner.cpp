@@ -332,6 +332,7 @@ int runVornackProgram(int argc, const char* const* argv, const std::string& buil
 
     if (options.hasSeed) RandomSource::setSeed(options.seed);
     GameApplication::setStartStage(options.stage);
+    GameApplication::setStartPractice(options.practice);
 
     TeeHost tee(host, platformHost);
     HostInterface* previousHost = setHost(&tee);

@@ -10,6 +10,8 @@ list(APPEND GAME_SOURCES
   play/GameScene.cpp
   play/GameSceneEnd.cpp
   play/GameScenePause.cpp
+  play/PracticeLog.cpp
+  play/PracticeRun.cpp
   ui/VisibleRect.cpp
   ui/GameViewHelper.cpp
   ui/CommonFunctionLayout.cpp

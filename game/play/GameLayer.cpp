@@ -5,6 +5,7 @@
 #include "events/GameEvents.h"
 #include "play/GameScene.h"
 #include "play/InputLayer.h"
+#include "play/PracticeRun.h"
 #include "stage/GameMapLayer.h"
 #include "ui/CourseView.h"
 
@@ -35,6 +36,8 @@ bool GameLayer::init() {
 
     // The stage comes from the play scene being built; a play layer outside one has no stage.
     if (const GameScene* scene = GameScene::sharedGameScene()) {
+        // A practice run counts its frames here: they step with the course, paused when it is.
+        if (scene->getPracticeRun()) scheduleUpdate();
         if (GameMapLayer* stage = GameMapLayer::create(scene->getStageNumber())) {
             stage->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
             stage->setPosition(0.0f, 0.0f);
@@ -58,15 +61,34 @@ bool GameLayer::acceptsTouchEvents() const {
     return stage && !stage->getFlagWaitScroll();
 }
 
+namespace {
+
+void recordForPractice(PracticeLog::Input input, const engine::Vec2& location) {
+    if (const GameScene* scene = GameScene::sharedGameScene()) {
+        if (PracticeRun* practice = scene->getPracticeRun()) practice->recordInput(input, location);
+    }
+}
+
+}  // namespace
+
+void GameLayer::update(float dt) {
+    if (const GameScene* scene = GameScene::sharedGameScene()) {
+        if (PracticeRun* practice = scene->getPracticeRun()) practice->recordFrame(dt);
+    }
+}
+
 void GameLayer::touchBegan(const engine::Vec2& location) {
+    recordForPractice(PracticeLog::Input::Began, location);
     if (acceptsTouchEvents()) dispatchForTouch(GameEvents::TOUCH_BEGAN, location);
 }
 
 void GameLayer::touchMoved(const engine::Vec2& location) {
+    recordForPractice(PracticeLog::Input::Moved, location);
     if (acceptsTouchEvents()) dispatchForTouch(GameEvents::TOUCH_MOVED, location);
 }
 
 void GameLayer::touchEnded(const engine::Vec2& location) {
+    recordForPractice(PracticeLog::Input::Ended, location);
     if (acceptsTouchEvents()) dispatchForTouch(GameEvents::TOUCH_ENDED, location);
 }
 

@@ -28,6 +28,8 @@ public:
     // Stops every scheduled callback.
     ~GameLayer() override;
 
+    // In a practice run: hands the frame's time to the run's record.
+    void update(float dt) override;
     void touchBegan(const engine::Vec2& location) override;
     void touchMoved(const engine::Vec2& location) override;
     void touchEnded(const engine::Vec2& location) override;

@@ -14,6 +14,7 @@
 #include "events/GameEvents.h"
 #include "play/GameLayer.h"
 #include "play/InputLayer.h"
+#include "play/PracticeRun.h"
 #include "services/SoundManager.h"
 #include "stage/GameMapLayer.h"
 #include "ui/AnimateCreator.h"
@@ -52,6 +53,19 @@ GameScene* GameScene::sceneWithGameMode(GameMode mode, int stage) {
     return nullptr;
 }
 
+GameScene* GameScene::sceneForPractice(int stage, int section) {
+    auto* scene = new GameScene();
+    scene->practiceStartSection = section;
+    if (scene->initWithGameMode(GAME_MODE_PRACTICE, stage)) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+GameScene::GameScene() = default;
+
 GameScene::~GameScene() {
     if (currentGameScene == this) currentGameScene = nullptr;
 }
@@ -67,6 +81,11 @@ bool GameScene::initWithGameMode(GameMode mode, int stage) {
     stageNumber = stage;
 
     addScoreDisplay();
+    // Before the play layer, which reports its frames and inputs to it.
+    if (mode == GAME_MODE_PRACTICE) {
+        practice = std::make_unique<PracticeRun>(*this, practiceStartSection);
+        practice->addDisplay();
+    }
 
     if (GameLayer* play = GameLayer::create()) addChild(play, TAG_GAME_LAYER, TAG_GAME_LAYER);
 
@@ -164,6 +183,26 @@ void GameScene::onEnter() {
     engine::Scene::onEnter();
     onSceneEnter(SCREEN_PLAY);
     SoundManager::getInstance()->playBackgroundMusic(MUSIC, true);
+    if (practice) practice->connect();
+}
+
+void GameScene::onExit() {
+    if (practice) practice->disconnect();
+    engine::Scene::onExit();
+}
+
+GameLayer* GameScene::rebuildPlayLayer() {
+    stopAllActions();
+    for (int tag : {TAG_GAME_LAYER, TAG_GAME_OVER_LABEL, TAG_DIMMER, TAG_TAP_TO_START, TAG_HELP})
+        removeChildIfPresent(tag);
+    score = 0;
+    isGameStart = false;
+    isGameOver = false;
+    setPauseButtonEnabled(false);
+    showScore();
+    GameLayer* play = GameLayer::create();
+    if (play) addChild(play, TAG_GAME_LAYER, TAG_GAME_LAYER);
+    return play;
 }
 
 void GameScene::gameTapStart() {
@@ -201,6 +240,7 @@ void GameScene::removeChildIfPresent(int tag) {
 }
 
 void GameScene::gameStart() {
+    if (practice) practice->recordInput(PracticeLog::Input::Start, engine::Vec2());
     removeChildIfPresent(TAG_TAP_TO_START);
     removeChildIfPresent(TAG_HELP);
     removeChildIfPresent(TAG_DIMMER);

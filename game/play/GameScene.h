@@ -18,6 +18,7 @@
 #include <engine/Scene.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace engine {
 class EventCustom;
@@ -28,6 +29,7 @@ class Menu;
 class GameLayer;
 class InputLayer;
 class MeterSprite;
+class PracticeRun;
 
 class GameScene : public engine::Scene, public PauseDelegate {
 public:
@@ -57,6 +59,9 @@ public:
     // A new play scene for that mode and stage (autoreleased), or null when it cannot be built.
     static GameScene* sceneWithGameMode(GameMode mode, int stage);
     static GameScene* createWithGameMode(GameMode mode, int stage) { return sceneWithGameMode(mode, stage); }
+    // A practice run of the stage starting at the checkpoint of `section`, when one has been
+    // reached this session (else at the start); null when it cannot be built.
+    static GameScene* sceneForPractice(int stage, int section);
 
     // Builds the display, the play layer and the listeners; false only when the engine's scene
     // cannot be initialised. A part whose picture or font is missing is left out.
@@ -80,6 +85,13 @@ public:
 
     // Tells the host the play screen is shown and starts the in-game music.
     void onEnter() override;
+    void onExit() override;
+
+    // The practice flow of a practice-mode scene, else null.
+    PracticeRun* getPracticeRun() const { return practice.get(); }
+    // Replaces the play layer by a fresh one with the run not started: score 0, no display of
+    // the old run left. The new layer, or null when it cannot be made.
+    GameLayer* rebuildPlayLayer();
 
     // Shows the tap-to-start screen (dimmer, help picture, blinking prompt).
     void gameTapStart();
@@ -120,9 +132,10 @@ public:
     engine::Menu* getPauseMenu() const;
 
 protected:
-    GameScene() = default;
+    GameScene();
 
 private:
+    friend class PracticeRun;
     using engine::Scene::init;
     void addScoreDisplay();
     void addPauseButton(const engine::Rect& scoreFrame);
@@ -139,4 +152,6 @@ private:
     int64_t score = 0;
     bool isGameStart = false;
     bool isGameOver = false;
+    int practiceStartSection = 1;
+    std::unique_ptr<PracticeRun> practice;
 };

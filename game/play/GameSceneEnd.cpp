@@ -14,6 +14,7 @@
 #include "navigation/Navigation.h"
 #include "play/GameScene.h"
 #include "play/InputLayer.h"
+#include "play/PracticeRun.h"
 #include "services/BestScores.h"
 #include "services/SoundManager.h"
 
@@ -29,6 +30,12 @@ void GameScene::gameEnd(bool isClear) {
     if (isGameOver) return;
     isGameOver = true;
     setPauseButtonEnabled(false);
+    if (practice) {
+        // No best, no report, no result screen: a lost practice run restarts at its checkpoint.
+        if (isClear) SoundManager::getInstance()->stopBackgroundMusic();
+        practice->runEnded(isClear);
+        return;
+    }
     SoundManager::getInstance()->stopBackgroundMusic();
 
     if (!isClear) showGameOverDistance();

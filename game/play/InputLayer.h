@@ -72,9 +72,11 @@ public:
     void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
     void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
 
-private:
     // The first release: asks the play scene to start the run. False when there is no play scene.
+    // A practice run being rebuilt calls it where the first release came.
     bool requestStart();
+
+private:
     void reportEnded(const engine::Vec2& location);
     static void clearSharedTouches();
 

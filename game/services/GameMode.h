@@ -1,5 +1,5 @@
-// The play mode of a run. Each mode keeps its own best scores; every run the screens start is
-// in the normal mode.
+// The play mode of a run. Normal and premium keep their own best scores; a practice run keeps
+// none and reports nothing (it restarts at checkpoints instead of ending).
 #pragma once
 
 #include <cstdint>
@@ -7,4 +7,5 @@
 enum GameMode : int32_t {
     GAME_MODE_NORMAL = 0,
     GAME_MODE_PREMIUM = 1,
+    GAME_MODE_PRACTICE = 2,
 };

@@ -44,7 +44,7 @@ void SoundManager::readSwitches() {
 int SoundManager::playSound(const char* file) { return playSound(file, false); }
 
 int SoundManager::playSound(const char* file, bool loop) {
-    if (soundOff || !file) return 0;
+    if (soundOff || effectsHeld || !file) return 0;
     const int id = static_cast<int>(audio()->playEffect(file, loop, 1.0f, 0.0f, 1.0f));
     const std::string name(file);
     // Only the latest playback is remembered; the older ones play on to their end.

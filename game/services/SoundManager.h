@@ -79,6 +79,9 @@ public:
     void vibrate();
 
     bool isSoundOff() const { return soundOff; }
+    // While held, playSound plays nothing (a run being rebuilt out of sight stays silent); the
+    // stored switch is not touched.
+    void setEffectsHeld(bool held) { effectsHeld = held; }
     bool isMusicOff() const { return musicOff; }
     bool isVibrateOff() const { return vibrateOff; }
 
@@ -95,6 +98,7 @@ private:
 
     bool musicOff = false;
     bool soundOff = false;
+    bool effectsHeld = false;
     bool vibrateOff = false;
     std::unordered_multimap<std::string, int> effectIds;
     EffectObserver effectObserver;

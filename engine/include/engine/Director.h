@@ -4,6 +4,7 @@
 #include <engine/ContentScale.h>
 #include <engine/Types.h>
 
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -38,6 +39,9 @@ public:
     // a pending scene; draw the running scene if a renderer is set; drain the autorelease pool.
     // Does nothing while the animation is stopped.
     void mainLoop(float dt);
+    // Called after every scheduler step of mainLoop, outside the step, so it may step the
+    // scheduler itself; an empty function removes it. One observer at a time.
+    void setStepObserver(std::function<void()> observer);
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
@@ -96,6 +100,7 @@ private:
     bool displayStats_ = false;
     double animationInterval_ = 1.0 / 60.0;
     unsigned totalFrames_ = 0;
+    std::function<void()> stepObserver_;
 };
 
 }  // namespace engine

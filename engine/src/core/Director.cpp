@@ -175,7 +175,14 @@ void Director::setNextScene() {
 void Director::mainLoop(float dt) {
     if (!animating_) return;
     Impl& d = *impl_;
-    if (!paused_) d.scheduler->update(dt);
+    if (!paused_) {
+        d.scheduler->update(dt);
+        // A copy: the observer may replace or remove itself.
+        if (stepObserver_) {
+            const std::function<void()> observer = stepObserver_;
+            observer();
+        }
+    }
 
     // A fade that finished during this step hands the screen to its new scene.
     if (TransitionFade* fade = asTransition(d.runningScene)) {
@@ -189,6 +196,8 @@ void Director::mainLoop(float dt) {
     ++totalFrames_;
     AutoreleasePool::drain();
 }
+
+void Director::setStepObserver(std::function<void()> observer) { stepObserver_ = std::move(observer); }
 
 void Director::pause() { paused_ = true; }
 

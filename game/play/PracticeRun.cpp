@@ -1,0 +1,254 @@
+#include "play/PracticeRun.h"
+
+#include <engine/Actions.h>
+#include <engine/Director.h>
+#include <engine/Label.h>
+#include <engine/Layer.h>
+#include <engine/Scheduler.h>
+#include <engine/Sprite.h>
+#include <engine/TMXTiledMap.h>
+
+#include <cstdio>
+
+#include "actors/GamePlayer.h"
+#include "app/FontFiles.h"
+#include "play/GameLayer.h"
+#include "play/GameScene.h"
+#include "play/InputLayer.h"
+#include "screens/SelectStageLayer.h"
+#include "services/SoundManager.h"
+#include "stage/GameMapLayer.h"
+#include "ui/MeterSprite.h"
+
+namespace {
+
+constexpr float ATTEMPTS_SIZE = 12.0f;
+constexpr float ATTEMPTS_GAP = 4.0f;
+constexpr float MARK_WIDTH = 2.0f;
+constexpr const char* MARK_NAME = "checkpointMark";
+constexpr float BACK_TO_SELECT_FADE = 0.8f;
+
+void setTreePaused(engine::Node* node, bool paused) {
+    if (paused)
+        node->pause();
+    else
+        node->resume();
+    for (engine::Node* child : std::vector<engine::Node*>(node->getChildren())) setTreePaused(child, paused);
+}
+
+// Swallows every touch over the frozen run; the first release ends the wait.
+class WaitLayer : public engine::Layer {
+public:
+    static WaitLayer* create(std::function<void()> released) {
+        auto* layer = new WaitLayer();
+        if (!layer->init()) {
+            delete layer;
+            return nullptr;
+        }
+        layer->released = std::move(released);
+        layer->setTouchMode(engine::Layer::TouchMode::OneByOne);
+        layer->setSwallowsTouches(true);
+        layer->setTouchEnabled(true);
+        layer->autorelease();
+        return layer;
+    }
+    bool onTouchBegan(engine::Touch*, engine::Event*) override { return true; }
+    void onTouchEnded(engine::Touch*, engine::Event*) override {
+        // The callback removes this layer: keep the function alive while it runs.
+        std::function<void()> call = released;
+        if (call) call();
+    }
+
+private:
+    std::function<void()> released;
+};
+
+}  // namespace
+
+PracticeRun::PracticeRun(GameScene& scene, int startSection)
+    : scene(scene), log(PracticeLog::forStage(scene.getStageNumber())), startSection(startSection) {
+    bool reached = false;
+    for (const PracticeLog::Checkpoint& point : log.getCheckpoints()) reached |= point.section == startSection;
+    if (startSection > 1 && reached) {
+        startPending = true;
+    } else {
+        this->startSection = 1;
+        log.clear();
+    }
+}
+
+void PracticeRun::addDisplay() {
+    const MeterSprite* meter = scene.getScoreMeter();
+    const engine::Rect box = meter ? meter->getBoundingBox() : engine::Rect();
+    engine::Label* label = engine::Label::createWithTTF("", fontFiles[3], ATTEMPTS_SIZE, engine::Size(0, 0),
+                                                        engine::TextHAlignment::Right);
+    if (!label) return;
+    label->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
+    label->setTextColor(engine::Color4B::WHITE);
+    label->enableOutline(engine::Color4B::BLACK, 1);
+    label->setPosition(box.getMinX() - ATTEMPTS_GAP, box.getMidY());
+    scene.addChild(label, TAG_ATTEMPTS, TAG_ATTEMPTS);
+    showAttempts();
+}
+
+void PracticeRun::connect() {
+    engine::Director::getInstance()->setStepObserver([this]() { afterStep(); });
+}
+
+void PracticeRun::disconnect() { engine::Director::getInstance()->setStepObserver(nullptr); }
+
+void PracticeRun::recordFrame(float dt) {
+    if (!replaying) log.addFrame(dt);
+}
+
+void PracticeRun::recordInput(PracticeLog::Input input, const engine::Vec2& point) {
+    if (!replaying) log.addInput(input, point);
+}
+
+void PracticeRun::runEnded(bool cleared) {
+    if (cleared) {
+        scene.runAction(engine::Sequence::create({
+            engine::DelayTime::create(GameScene::CLEAR_DELAY),
+            engine::CallFunc::create([]() {
+                SoundManager::getInstance()->stopAllSound();
+                if (engine::Scene* select = SelectStageLayer::scene())
+                    engine::Director::getInstance()->replaceScene(
+                        engine::TransitionFade::create(BACK_TO_SELECT_FADE, select));
+            }),
+        }));
+        return;
+    }
+    // Rebuilt after the step, outside it: the rebuilding steps the scheduler itself.
+    scene.runAction(engine::Sequence::create({
+        engine::DelayTime::create(RESTART_DELAY),
+        engine::CallFunc::create([this]() { restartDue = true; }),
+    }));
+}
+
+void PracticeRun::afterStep() {
+    if (startPending) {
+        startPending = false;
+        for (const PracticeLog::Checkpoint& point : log.getCheckpoints()) {
+            if (point.section != startSection) continue;
+            // A copy: restarting cuts the list.
+            const PracticeLog::Checkpoint start = point;
+            attempts = 0;
+            restartAt(start);
+            return;
+        }
+    }
+    if (restartDue) {
+        restartDue = false;
+        const PracticeLog::Checkpoint last = log.lastCheckpoint();
+        restartAt(last);
+        return;
+    }
+    if (!waiting && scene.getIsGameStart() && !scene.getIsGameOver()) noteCheckpoint();
+}
+
+void PracticeRun::noteCheckpoint() {
+    const GameLayer* play = scene.getGameLayer();
+    GameMapLayer* stage = play ? play->getGameMapLayer() : nullptr;
+    const GamePlayer* player = stage ? stage->getPlayer() : nullptr;
+    if (!player) return;
+    const int next = log.lastCheckpoint().section + 1;
+    const engine::TMXTiledMap* section = stage->getTiledMapAt(next);
+    // Sections lie end to end in stage-layer space: one is reached when the player is on it.
+    if (!section || section->getParent() != stage || player->getPositionX() < section->getPositionX()) return;
+    log.addCheckpoint(next, scene.getScore());
+    showCheckpointMark();
+}
+
+void PracticeRun::restartAt(const PracticeLog::Checkpoint& checkpoint) {
+    log.rewindTo(checkpoint);
+    waiting = false;
+    GameLayer* play = scene.rebuildPlayLayer();
+    ++attempts;
+    showAttempts();
+    showCheckpointMark();
+    if (!play) return;
+    if (checkpoint.frame == 0) {
+        scene.gameTapStart();
+        return;
+    }
+    replay(*play, checkpoint.frame);
+    waitForTap();
+}
+
+void PracticeRun::replay(GameLayer& play, uint32_t frames) {
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    SoundManager* sound = SoundManager::getInstance();
+    replaying = true;
+    sound->setEffectsHeld(true);
+    const std::vector<PracticeLog::Entry>& inputs = log.inputs();
+    size_t next = 0;
+    for (uint32_t frame = 0; frame < frames; ++frame) {
+        // Inputs came between frames, before the frame they are filed under.
+        for (; next < inputs.size() && inputs[next].frame == frame; ++next) {
+            const PracticeLog::Entry& entry = inputs[next];
+            switch (entry.input) {
+                case PracticeLog::Input::Start:
+                    if (InputLayer* input = play.getInputLayer()) input->requestStart();
+                    break;
+                case PracticeLog::Input::Began: play.touchBegan(entry.point); break;
+                case PracticeLog::Input::Moved: play.touchMoved(entry.point); break;
+                case PracticeLog::Input::Ended: play.touchEnded(entry.point); break;
+            }
+        }
+        scheduler->update(log.frameTime(frame));
+    }
+    sound->setEffectsHeld(false);
+    replaying = false;
+}
+
+void PracticeRun::waitForTap() {
+    GameLayer* play = scene.getGameLayer();
+    if (!play) return;
+    WaitLayer* wait = WaitLayer::create([this]() { resume(); });
+    if (!wait) return;
+    waiting = true;
+    setTreePaused(play, true);
+    scene.setPauseButtonEnabled(false);
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    if (engine::Sprite* prompt = engine::Sprite::createWithSpriteFrameName("main_taptostart.png")) {
+        prompt->setPosition(win.width * 0.5f, win.height * 0.5f);
+        wait->addChild(prompt);
+        prompt->runAction(engine::RepeatForever::create(engine::Sequence::create({
+            engine::FadeIn::create(0.5f),
+            engine::DelayTime::create(0.5f),
+            engine::FadeOut::create(0.5f),
+        })));
+    }
+    scene.addChild(wait, TAG_WAIT, TAG_WAIT);
+}
+
+void PracticeRun::resume() {
+    if (!waiting) return;
+    waiting = false;
+    scene.removeChildIfPresent(TAG_WAIT);
+    if (GameLayer* play = scene.getGameLayer()) setTreePaused(play, false);
+    scene.setPauseButtonEnabled(true);
+}
+
+void PracticeRun::showAttempts() {
+    auto* label = dynamic_cast<engine::Label*>(scene.getChildByTag(TAG_ATTEMPTS));
+    if (!label) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "TRY %d", attempts);
+    label->setString(text);
+}
+
+void PracticeRun::showCheckpointMark() {
+    MeterSprite* meter = scene.getScoreMeter();
+    if (!meter) return;
+    if (engine::Node* old = meter->getChildByName(MARK_NAME)) old->removeFromParentAndCleanup(true);
+    const PracticeLog::Checkpoint& point = log.lastCheckpoint();
+    if (point.frame == 0) return;
+    const engine::Size size = meter->getContentSize();
+    engine::LayerColor* mark =
+        engine::LayerColor::create(engine::Color4B(255, 230, 0, 255), MARK_WIDTH, size.height);
+    if (!mark) return;
+    mark->setName(MARK_NAME);
+    mark->setPosition(size.width * static_cast<float>(point.score) / 10000.0f - MARK_WIDTH / 2, 0.0f);
+    meter->addChild(mark, 10);
+}

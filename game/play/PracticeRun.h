@@ -1,0 +1,63 @@
+// The practice flow of a play scene in the practice mode. It records the run into the stage's
+// PracticeLog, marks each section start the run reaches as a checkpoint, and after a death
+// rebuilds the run at the last checkpoint: a fresh play layer is stepped through the recorded
+// frames out of sight within one frame, silently, and then waits, frozen, for a tap. It shows the
+// attempt count and the checkpoint's place on the distance meter. Nothing of it is saved or
+// reported: a practice run has no best scores, no leaderboard report and no result screen.
+#pragma once
+
+#include <engine/Types.h>
+
+#include "play/PracticeLog.h"
+
+class GameLayer;
+class GameScene;
+
+class PracticeRun {
+public:
+    static constexpr int TAG_ATTEMPTS = 12;
+    static constexpr int TAG_WAIT = 201;
+    // Seconds from a death to the rebuilt run.
+    static constexpr float RESTART_DELAY = 0.4f;
+
+    // A practice run of the scene's stage, starting at the checkpoint of `startSection` when the
+    // stage's log holds one (else at the start, with a fresh log).
+    PracticeRun(GameScene& scene, int startSection);
+    PracticeRun(const PracticeRun&) = delete;
+    PracticeRun& operator=(const PracticeRun&) = delete;
+
+    // Adds the attempt counter beside the meter.
+    void addDisplay();
+    // Watches the run after every frame; connect while the scene is on the screen.
+    void connect();
+    void disconnect();
+
+    // The play layer's reports: one frame's time, one input between frames.
+    void recordFrame(float dt);
+    void recordInput(PracticeLog::Input input, const engine::Vec2& point);
+    // The run ended: a cleared one leaves for the stage select, a lost one restarts soon.
+    void runEnded(bool cleared);
+
+    int getAttempts() const { return attempts; }
+    bool isWaitingForTap() const { return waiting; }
+    const PracticeLog& getLog() const { return log; }
+
+private:
+    void afterStep();
+    void noteCheckpoint();
+    void restartAt(const PracticeLog::Checkpoint& checkpoint);
+    void replay(GameLayer& play, uint32_t frames);
+    void waitForTap();
+    void resume();
+    void showAttempts();
+    void showCheckpointMark();
+
+    GameScene& scene;
+    PracticeLog& log;
+    int startSection = 1;
+    bool startPending = false;  // the run begins at a later checkpoint, rebuilt on the first frame
+    bool replaying = false;
+    bool restartDue = false;
+    bool waiting = false;
+    int attempts = 1;
+};
