@@ -13,6 +13,7 @@ vornack_add_test(app_tests
 vornack_add_test(program_tests
   ${CMAKE_CURRENT_LIST_DIR}/app/ProgramRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/program_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app/practice_test.cpp
 )
 vornack_target_command(vornack_command vornack)
 target_compile_definitions(program_tests PRIVATE VORNACK_PROGRAM="${vornack_command}")

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -32,8 +33,17 @@ std::vector<std::string> lines(const std::string& path) {
     return out;
 }
 
+// Compiling a pattern costs far more than matching it: one per key serves every line.
+const std::regex& fieldPattern(const std::string& key) {
+    static std::map<std::string, std::regex> patterns;
+    auto found = patterns.find(key);
+    if (found == patterns.end())
+        found = patterns.emplace(key, std::regex("\"" + key + "\":(\"(?:[^\"\\\\]|\\\\.)*\"|[^,}]+)")).first;
+    return found->second;
+}
+
 std::string field(const std::string& line, const std::string& key) {
-    const std::regex pattern("\"" + key + "\":(\"(?:[^\"\\\\]|\\\\.)*\"|[^,}]+)");
+    const std::regex& pattern = fieldPattern(key);
     std::smatch match;
     if (!std::regex_search(line, match, pattern)) return "";
     std::string value = match[1].str();

@@ -1,0 +1,157 @@
+// Practice runs of the real program, headless, on stage 1 with the first half of its clearing
+// script: after the death the run comes back at the last section start it reached, exactly as
+// it was there, waits for a tap, and then plays on exactly as the first attempt did. Nothing is
+// saved or reported and no result screen appears.
+#include <engine/UserDefault.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "ProgramRun.h"
+#include "TestSupport.h"
+
+using apptest::TraceLine;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Tap {
+    unsigned frame;
+    std::string rest;  // "tap X Y"
+};
+
+// The taps of the committed clearing script of stage 1, and the frame it quits at.
+std::vector<Tap> clearingTaps(unsigned& quitFrame) {
+    std::istringstream in(apptest::readText(testsupport::fixturePath("../playtest/stage1.script")));
+    std::vector<Tap> taps;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        unsigned frame = 0;
+        std::string kind;
+        words >> frame >> kind;
+        if (kind == "tap") taps.push_back({frame, line.substr(line.find("tap"))});
+        if (kind == "quit") quitFrame = frame;
+    }
+    return taps;
+}
+
+bool sameState(const TraceLine& a, const TraceLine& b) {
+    return a.status == b.status && a.x == b.x && a.y == b.y && a.score == b.score;
+}
+
+class PracticeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = testsupport::makeTempDir("practice");
+        taps = clearingTaps(quitFrame);
+        ASSERT_GT(quitFrame, 0u);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!HasFailure()) fs::remove_all(folder, ignored);
+    }
+    std::vector<TraceLine> play(const std::string& script) {
+        apptest::writeText(folder + "/script.txt", script);
+        const auto result = apptest::runProgram(
+            folder, {"--headless", "--stage", "1", "--practice", "--seed", "1", "--draw", "null", "--script",
+                     "script.txt", "--host-log", "host.jsonl", "--trace", "trace.jsonl", "--data", "store"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        return apptest::readTrace(folder + "/trace.jsonl");
+    }
+    // The taps of the first half of the clearing run: the run gets past at least one section
+    // start and dies some time after the last of them.
+    std::string firstHalf() const {
+        std::string script;
+        for (const Tap& tap : taps)
+            if (tap.frame < quitFrame / 2) script += std::to_string(tap.frame) + " " + tap.rest + "\n";
+        return script;
+    }
+
+    std::string folder;
+    std::vector<Tap> taps;
+    unsigned quitFrame = 0;
+};
+
+// The run frames of the trace by frame number (the last one traced for a frame).
+std::map<unsigned, TraceLine> runFrames(const std::vector<TraceLine>& trace) {
+    std::map<unsigned, TraceLine> frames;
+    for (const TraceLine& line : trace)
+        if (!line.status.empty()) frames[line.frame] = line;
+    return frames;
+}
+
+std::vector<unsigned> eventFrames(const std::vector<TraceLine>& trace, const std::string& name,
+                                  const std::string& value = "") {
+    std::vector<unsigned> frames;
+    for (const TraceLine& line : trace)
+        if (line.event == name && (value.empty() || line.value == value)) frames.push_back(line.frame);
+    return frames;
+}
+
+TEST_F(PracticeTest, ADeathRestartsAtTheLastCheckpointExactlyAndTheRunPlaysOnAlike) {
+    const unsigned end = quitFrame / 2 + 1500;
+    const std::vector<TraceLine> first = play(firstHalf() + std::to_string(end) + " quit\n");
+    const std::vector<unsigned> deaths = eventFrames(first, "gameEnd", "false");
+    ASSERT_FALSE(deaths.empty());
+    const unsigned death = deaths.front();
+    const std::vector<unsigned> starts = eventFrames(first, "gameStart");
+    ASSERT_EQ(starts.size(), 2u) << "one start, one restart, then the run waits";
+    const unsigned restart = starts[1];
+    // Back within half a second of the death, with no result screen in between.
+    EXPECT_GT(restart, death);
+    EXPECT_LE(restart - death, 30u);
+    for (const TraceLine& line : first) EXPECT_TRUE(line.scene.empty() || line.scene == "GameScene") << line.scene;
+
+    // The restored run is the first attempt's state at a section start past the beginning, and
+    // it stays there, frozen, until a tap.
+    std::map<unsigned, TraceLine> frames = runFrames(first);
+    ASSERT_TRUE(frames.count(restart + 1));
+    const TraceLine restored = frames[restart + 1];
+    EXPECT_GT(restored.score, 0);
+    unsigned checkpoint = 0;
+    for (const auto& [frame, line] : frames) {
+        if (frame >= death) break;
+        if (sameState(line, restored)) checkpoint = frame;
+    }
+    ASSERT_GT(checkpoint, 0u) << "the restored state is one the first attempt went through";
+    for (unsigned frame = restart + 1; frame < end; ++frame) {
+        ASSERT_TRUE(frames.count(frame)) << frame;
+        ASSERT_TRUE(sameState(frames[frame], restored)) << "moved while waiting, at frame " << frame;
+    }
+
+    // A tap resumes; the first attempt's later taps, shifted to match, replay it to the same
+    // death. Frame checkpoint + k of the first attempt is frame tapFrame + k of the second.
+    const unsigned tapFrame = restart + 60;
+    const unsigned shift = tapFrame - checkpoint;
+    std::string script = firstHalf() + std::to_string(tapFrame) + " tap 160 300\n";
+    for (const Tap& tap : taps)
+        if (tap.frame > checkpoint && tap.frame < quitFrame / 2)
+            script += std::to_string(tap.frame + shift) + " " + tap.rest + "\n";
+    const unsigned secondDeath = death + shift;
+    script += std::to_string(secondDeath + 100) + " quit\n";
+    const std::vector<TraceLine> second = play(script);
+    std::map<unsigned, TraceLine> again = runFrames(second);
+    for (unsigned frame = checkpoint + 1; frame <= death; ++frame) {
+        ASSERT_TRUE(again.count(frame + shift)) << frame;
+        ASSERT_TRUE(sameState(again[frame + shift], frames[frame])) << "differs at the first attempt's frame " << frame;
+    }
+    const std::vector<unsigned> secondDeaths = eventFrames(second, "gameEnd", "false");
+    ASSERT_GE(secondDeaths.size(), 2u);
+    EXPECT_EQ(secondDeaths[1], secondDeath);
+    EXPECT_EQ(eventFrames(second, "gameStart").size(), 3u);
+
+    // Practice keeps no best, counts no play and reports nothing.
+    const std::vector<std::string> calls = apptest::describe(apptest::readHostLog(folder + "/host.jsonl"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"setWindowSize 320,568", "onSceneEnter 0"}));
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    store->open(folder + "/store/UserDefault.sqlite");
+    EXPECT_EQ(store->getIntegerForKey("Vornack_BestScore_StageNumber_1_1", -1), -1);
+    EXPECT_EQ(store->getIntegerForKey("Vornack_playCount", -1), -1);
+    engine::UserDefault::destroyInstance();
+}
+
+}  // namespace
