@@ -5,6 +5,7 @@ list(APPEND GAME_SOURCES
   services/BestScores.cpp
   services/DecimalText.cpp
   services/PrivateUserDefault.cpp
+  services/PlayRecords.cpp
   services/SoundManager.cpp
   ui/AnimateCreator.cpp
   ui/MeterSprite.cpp

@@ -16,6 +16,7 @@
 #include "navigation/Navigation.h"
 #include "play/PauseLayer.h"
 #include "screens/TitleLayer.h"
+#include "services/PlayRecords.h"
 #include "services/PrivateUserDefault.h"
 #include "services/SoundManager.h"
 #include "ui/GameViewHelper.h"
@@ -53,6 +54,21 @@ void addBestLabel(engine::Sprite* image, const char* text) {
     image->addChild(label);
 }
 
+constexpr float SWITCH_LABEL_SIZE = 16.0f;
+constexpr const char* PRACTICE_OFF_TEXT = "PRACTICE  OFF";
+constexpr const char* PRACTICE_ON_TEXT = "PRACTICE  ON";
+
+// A text button: the label, and the same label grey while pressed; null when the font fails.
+engine::MenuItem* textItem(const char* text, const engine::Color3B& color) {
+    engine::Label* normal = engine::Label::createWithTTF(text, fontFiles[3], SWITCH_LABEL_SIZE);
+    engine::Label* pressed = engine::Label::createWithTTF(text, fontFiles[3], SWITCH_LABEL_SIZE);
+    if (!normal || !pressed) return nullptr;
+    for (engine::Label* label : {normal, pressed}) label->enableOutline(engine::Color4B::BLACK, BEST_LABEL_OUTLINE);
+    normal->setColor(color);
+    pressed->setColor(SELECTED_GREY);
+    return engine::MenuItemSprite::create(normal, pressed, nullptr);
+}
+
 }  // namespace
 
 SelectStageLayer* SelectStageLayer::create() {
@@ -75,7 +91,7 @@ engine::Scene* SelectStageLayer::scene() {
 
 bool SelectStageLayer::init() {
     if (!engine::Layer::init()) return false;
-    gameMode = GAME_MODE_NORMAL;
+    gameMode = PlayRecords::getPracticeSwitch() ? GAME_MODE_PRACTICE : GAME_MODE_NORMAL;
 
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const float W = win.width;
@@ -118,10 +134,13 @@ bool SelectStageLayer::init() {
         item->setTag(STAGE_ITEM_TAG_BASE + stage);
         stages.push_back(item);
     }
+    float stagesBottom = H / 2;
     if (engine::Menu* stageMenu = engine::Menu::createWithArray(stages)) {
         stageMenu->alignItemsVerticallyWithPadding(STAGE_SPACING);
         stageMenu->setPosition(W / 2, H / 2 + 10);
         addChild(stageMenu, TAG_STAGE_MENU, TAG_STAGE_MENU);
+        for (const engine::MenuItem* item : stages)
+            stagesBottom = std::min(stagesBottom, stageMenu->getPositionY() + item->getBoundingBox().getMinY());
     }
 
     engine::MenuItemSprite* backItem = engine::MenuItemSprite::create(
@@ -135,7 +154,33 @@ bool SelectStageLayer::init() {
             addChild(backMenu, TAG_BACK_MENU, TAG_BACK_MENU);
         }
     }
+    const float backTop = backItem ? 75 * m + backItem->getBoundingBox().size.height : 0.0f;
+    addPracticeSwitch(W / 2, (stagesBottom + backTop) / 2);
     return true;
+}
+
+void SelectStageLayer::addPracticeSwitch(float x, float y) {
+    engine::MenuItem* off = textItem(PRACTICE_OFF_TEXT, engine::Color3B::WHITE);
+    engine::MenuItem* on = textItem(PRACTICE_ON_TEXT, engine::Color3B(255, 230, 0));
+    if (!off || !on) return;
+    engine::MenuItemToggle* toggle =
+        engine::MenuItemToggle::createWithCallback([this](engine::Ref* sender) { practiceTouched(sender); }, off, on);
+    if (!toggle) return;
+    toggle->setSelectedIndex(gameMode == GAME_MODE_PRACTICE ? 1 : 0);
+    toggle->setTag(TAG_PRACTICE_ITEM);
+    if (engine::Menu* menu = engine::Menu::create(toggle)) {
+        menu->setPosition(x, y);
+        addChild(menu, TAG_PRACTICE_MENU, TAG_PRACTICE_MENU);
+    }
+}
+
+void SelectStageLayer::practiceTouched(engine::Ref* sender) {
+    auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sender);
+    if (!toggle) return;
+    SoundManager::getInstance()->playSound(BUTTON_SOUND);
+    const bool on = toggle->getSelectedIndex() == 1;
+    gameMode = on ? GAME_MODE_PRACTICE : GAME_MODE_NORMAL;
+    PlayRecords::setPracticeSwitch(on);
 }
 
 void SelectStageLayer::onEnter() {

@@ -23,6 +23,8 @@ public:
     static constexpr int TAG_STAGE_MENU = 16;
     static constexpr int TAG_BACK_MENU = 23;
     static constexpr int Z_LOADING = 25;
+    static constexpr int TAG_PRACTICE_MENU = 17;
+    static constexpr int TAG_PRACTICE_ITEM = 18;
 
     static constexpr const char* BUTTON_SOUND = "SE_Button.mp3";
 
@@ -47,6 +49,8 @@ public:
     void playTouched() override;
     // Back to the title, music untouched.
     void tapTitle(engine::Ref* sender);
+    // The PRACTICE switch: runs started here become practice runs (stored).
+    void practiceTouched(engine::Ref* sender);
 
     virtual GameMode getGameMode() const { return gameMode; }
     virtual int getStageNumber() const { return stageNumber; }
@@ -57,6 +61,7 @@ protected:
 private:
     // Continues a stage choice once mode and stage are stored.
     void openLoading();
+    void addPracticeSwitch(float x, float y);
 
     GameMode gameMode = GAME_MODE_NORMAL;
     int stageNumber = 0;

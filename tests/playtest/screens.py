@@ -27,7 +27,7 @@ PAUSE = (30, 547)
 OTHER_FRAMES = ("1080x2340", "768x1024")
 
 
-def run(vornack, work, name, lines, stage=None, frame=None):
+def run(vornack, work, name, lines, stage=None, frame=None, extra=()):
     """Plays a script (its shot lines name bare files) and returns the trace rows."""
     script = os.path.join(work, name + ".script")
     trace = os.path.join(work, name + ".jsonl")
@@ -39,6 +39,7 @@ def run(vornack, work, name, lines, stage=None, frame=None):
         command += ["--stage", str(stage)]
     if frame:
         command += ["--frame", frame]
+    command += list(extra)
     subprocess.run(command, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
     with open(trace) as f:
         return [json.loads(line) for line in f]
@@ -112,6 +113,18 @@ def main():
         run(vornack, work, "lost", ["30 tap 160 200", "%d shot result_lost.png" % (result + 200),
                                     "%d quit" % (result + 201)], 1)
         shots += ["pause.png", "result_lost.png"]
+
+        # Practice: the first half of the stage-1 clearing run, lost; the run is back at its
+        # last checkpoint on the second attempt, waiting for a tap.
+        taps = script_lines(os.path.join(HERE, "stage1.script"))
+        half = [l for l in taps if int(l.split()[0]) < 1100]
+        rows = run(vornack, work, "practice", half + ["1800 quit"], 1, extra=["--practice"])
+        starts = [r["frame"] for r in rows if r.get("event") == "gameStart"]
+        if len(starts) < 2:
+            sys.exit("practice: the run did not restart")
+        run(vornack, work, "practice", half + ["%d shot practice_restart.png" % (starts[1] + 30),
+                                               "%d quit" % (starts[1] + 31)], 1, extra=["--practice"])
+        shots.append("practice_restart.png")
         for name in shots:
             source = os.path.join(work, name)
             if not os.path.exists(source):

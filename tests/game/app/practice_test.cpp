@@ -154,4 +154,36 @@ TEST_F(PracticeTest, ADeathRestartsAtTheLastCheckpointExactlyAndTheRunPlaysOnAli
     engine::UserDefault::destroyInstance();
 }
 
+TEST(PracticeSwitchTest, IsStoredAndTheRunsItStartsGoBackToTheirStartInsteadOfEnding) {
+    // Title start, the switch, the easy stage, the loading overlay's start once its gauge is
+    // full, then the first run on a fixture course that is lost after about a second.
+    const std::string folder = testsupport::makeTempDir("practice-switch");
+    apptest::writeText(folder + "/script.txt",
+                       "40 tap 85 173\n100 tap 160 144\n110 tap 160 378\n420 tap 238 115\n"
+                       "490 tap 160 300\n1100 tap 160 300\n1500 quit\n");
+    const auto result = apptest::runProgram(
+        folder, {"--headless", "--seed", "7", "--assets", testsupport::fixturePath("app/lose"), "--script",
+                 "script.txt", "--host-log", "host.jsonl", "--trace", "trace.jsonl", "--data", "store"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<TraceLine> trace = apptest::readTrace(folder + "/trace.jsonl");
+    const std::vector<unsigned> deaths = eventFrames(trace, "gameEnd", "false");
+    const std::vector<unsigned> starts = eventFrames(trace, "gameStart");
+    // Lost twice; after the first loss the run waited at its start for the tap at frame 1100.
+    ASSERT_EQ(deaths.size(), 2u);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_LT(deaths[0], 1100u);
+    EXPECT_GT(starts[1], 1100u);
+    for (const TraceLine& line : trace) EXPECT_NE(line.scene, "ClearLayer");
+    for (const std::string& call : apptest::describe(apptest::readHostLog(folder + "/host.jsonl")))
+        EXPECT_EQ(call.find("rankingReportScore"), std::string::npos) << call;
+
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    store->open(folder + "/store/UserDefault.sqlite");
+    EXPECT_TRUE(store->getBoolForKey("Vornack_PracticeSwitch", false));
+    EXPECT_EQ(store->getIntegerForKey("Vornack_BestScore_StageNumber_1_1", -1), -1);
+    engine::UserDefault::destroyInstance();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 }  // namespace
