@@ -5,11 +5,16 @@
 #include "navigation/Navigation.h"
 #include "play/GameScene.h"
 #include "screens/ClearLayer.h"
+#include "screens/SelectStageLayer.h"
 #include "screens/TitleLayer.h"
 
 void registerGameScreens() {
     Navigation::Screens screens;
     screens.title = []() { return TitleLayer::scene(); };
+    screens.stageSelect = []() { return SelectStageLayer::scene(); };
+    screens.practice = [](int stage, int section) -> engine::Scene* {
+        return GameScene::sceneForPractice(stage, section);
+    };
     screens.play = [](GameMode mode, int stage) -> engine::Scene* { return GameScene::sceneWithGameMode(mode, stage); };
     screens.result = [](GameMode mode, int64_t score, int stage, bool isClear) {
         return ClearLayer::sceneWithResult(mode, score, stage, isClear);

@@ -16,6 +16,9 @@ class Navigation {
 public:
     struct Screens {
         std::function<engine::Scene*()> title;
+        std::function<engine::Scene*()> stageSelect;
+        // A practice run from the checkpoint of a section (reached earlier) or the start.
+        std::function<engine::Scene*(int stage, int section)> practice;
         std::function<engine::Scene*(GameMode mode, int stage)> play;
         std::function<engine::Scene*(GameMode mode, int64_t score, int stage, bool isClear)> result;
         // Starts loading what the result screen needs, while the screen before it still shows.
@@ -28,6 +31,8 @@ public:
     // A new scene of that screen (autoreleased), or null when no maker is registered for it or
     // the scene cannot be built.
     static engine::Scene* title();
+    static engine::Scene* stageSelect();
+    static engine::Scene* practice(int stage, int section);
     static engine::Scene* play(GameMode mode, int stage);
     static engine::Scene* result(GameMode mode, int64_t score, int stage, bool isClear);
     // Starts loading the result screen's sheet ahead (nothing without a registered maker).

@@ -35,9 +35,9 @@ void PracticeLog::rewindTo(const Checkpoint& checkpoint) {
     const Checkpoint kept = checkpoint;
     if (kept.frame < frameTimes.size()) frameTimes.resize(kept.frame);
     // An input of the checkpoint's own frame came after the state it keeps.
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](const Entry& entry) { return entry.frame >= kept.frame; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [&](const Entry& entry) { return entry.frame >= kept.frame; }),
+        entries.end());
     checkpoints.erase(std::remove_if(checkpoints.begin(), checkpoints.end(),
                                      [&](const Checkpoint& point) { return point.section > kept.section; }),
                       checkpoints.end());

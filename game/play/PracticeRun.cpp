@@ -12,10 +12,10 @@
 
 #include "actors/GamePlayer.h"
 #include "app/FontFiles.h"
+#include "navigation/Navigation.h"
 #include "play/GameLayer.h"
 #include "play/GameScene.h"
 #include "play/InputLayer.h"
-#include "screens/SelectStageLayer.h"
 #include "services/SoundManager.h"
 #include "stage/GameMapLayer.h"
 #include "ui/MeterSprite.h"
@@ -111,7 +111,7 @@ void PracticeRun::runEnded(bool cleared) {
             engine::DelayTime::create(GameScene::CLEAR_DELAY),
             engine::CallFunc::create([]() {
                 SoundManager::getInstance()->stopAllSound();
-                if (engine::Scene* select = SelectStageLayer::scene())
+                if (engine::Scene* select = Navigation::stageSelect())
                     engine::Director::getInstance()->replaceScene(
                         engine::TransitionFade::create(BACK_TO_SELECT_FADE, select));
             }),
@@ -190,9 +190,15 @@ void PracticeRun::replay(GameLayer& play, uint32_t frames) {
                 case PracticeLog::Input::Start:
                     if (InputLayer* input = play.getInputLayer()) input->requestStart();
                     break;
-                case PracticeLog::Input::Began: play.touchBegan(entry.point); break;
-                case PracticeLog::Input::Moved: play.touchMoved(entry.point); break;
-                case PracticeLog::Input::Ended: play.touchEnded(entry.point); break;
+                case PracticeLog::Input::Began:
+                    play.touchBegan(entry.point);
+                    break;
+                case PracticeLog::Input::Moved:
+                    play.touchMoved(entry.point);
+                    break;
+                case PracticeLog::Input::Ended:
+                    play.touchEnded(entry.point);
+                    break;
             }
         }
         scheduler->update(log.frameTime(frame));
@@ -245,8 +251,7 @@ void PracticeRun::showCheckpointMark() {
     const PracticeLog::Checkpoint& point = log.lastCheckpoint();
     if (point.frame == 0) return;
     const engine::Size size = meter->getContentSize();
-    engine::LayerColor* mark =
-        engine::LayerColor::create(engine::Color4B(255, 230, 0, 255), MARK_WIDTH, size.height);
+    engine::LayerColor* mark = engine::LayerColor::create(engine::Color4B(255, 230, 0, 255), MARK_WIDTH, size.height);
     if (!mark) return;
     mark->setName(MARK_NAME);
     mark->setPosition(size.width * static_cast<float>(point.score) / 10000.0f - MARK_WIDTH / 2, 0.0f);
