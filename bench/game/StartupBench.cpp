@@ -4,8 +4,9 @@
 // three launch sheets' pictures and the title's decoded and uploaded); the same in a window
 // (run under an X server, e.g. xvfb-run); and the peak resident memory (ru_maxrss) of a whole
 // headless play-through: each committed clearing script of tests/playtest replayed on its stage
-// (the scripts end ten frames after the run, before the result screen), or, for a stage without
-// one, a run lost without a jump.
+// (the scripts quit ten frames after the run, before the result screen; the same scripts without
+// their quit, on through five seconds of the result screen, give a second figure), or, for a stage
+// without one, a run lost without a jump.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -139,21 +140,50 @@ void BM_WindowFirstTitleFrame(benchmark::State& state) {
     windowFirstFrame = median(wall);
 }
 
-long peakKiB = 0;
+long peakKiB = 0, peakWithResultKiB = 0;
 std::string peakRun;
+
+// The committed script without its quit, so the run goes on through the result screen: the
+// program then stops RESULT_TAIL_FRAMES after the frame the script quit on.
+constexpr unsigned RESULT_TAIL_FRAMES = 300;
+bool writeWithoutQuit(const std::string& from, const std::string& to, unsigned& quitFrame) {
+    std::ifstream in(from);
+    std::ofstream out(to);
+    std::string line;
+    quitFrame = 0;
+    while (std::getline(in, line)) {
+        const size_t space = line.find(' ');
+        if (space != std::string::npos && line.compare(space + 1, 4, "quit") == 0) {
+            quitFrame = static_cast<unsigned>(std::stoul(line.substr(0, space)));
+            continue;
+        }
+        out << line << "\n";
+    }
+    return quitFrame > 0 && static_cast<bool>(out);
+}
 
 void BM_PlayThroughPeakMemory(benchmark::State& state) {
     const std::string lostScript = dataFolder() + "-lost.script";
+    const std::string throughResult = dataFolder() + "-result.script";
     std::ofstream(lostScript) << "30 tap 160 240\n";
     for (auto _ : state) {
         peakKiB = 0;
+        peakWithResultKiB = 0;
         for (int stage = 1; stage <= 3; ++stage) {
             const std::string clearing = std::string(VORNACK_PLAYTEST_DIR) + "/stage" + std::to_string(stage) + ".script";
             const bool hasClearing = fs::exists(clearing);
             fs::remove_all(dataFolder());
             const ChildResult run = runProgram({"--headless", "--stage", std::to_string(stage), "--seed", "1", "--script",
                                                 hasClearing ? clearing : lostScript, "--data", dataFolder()});
-            if (!run.ok) {
+            unsigned quitFrame = 0;
+            ChildResult withResult;
+            if (run.ok && hasClearing && writeWithoutQuit(clearing, throughResult, quitFrame)) {
+                fs::remove_all(dataFolder());
+                withResult = runProgram({"--headless", "--stage", std::to_string(stage), "--seed", "1", "--script",
+                                         throughResult, "--frames", std::to_string(quitFrame + RESULT_TAIL_FRAMES),
+                                         "--data", dataFolder()});
+            }
+            if (!run.ok || (hasClearing && !withResult.ok)) {
                 state.SkipWithError("the program failed");
                 break;
             }
@@ -161,11 +191,13 @@ void BM_PlayThroughPeakMemory(benchmark::State& state) {
                 peakKiB = run.maxResidentKiB;
                 peakRun = "stage " + std::to_string(stage) + (hasClearing ? ", clearing script" : ", a lost run");
             }
+            peakWithResultKiB = std::max(peakWithResultKiB, withResult.maxResidentKiB);
         }
         state.SetIterationTime(1);
     }
     state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
     fs::remove(lostScript);
+    fs::remove(throughResult);
 }
 
 BENCHMARK(BM_StartupAgainstBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
@@ -188,8 +220,11 @@ int main(int argc, char** argv) {
                     startup.oursCpu / startup.bareCpu);
     }
     if (peakKiB > 0)
-        std::printf("peak memory of a headless play-through: %.1f MiB (%s; target < 96)\n", peakKiB / 1024.0,
+        std::printf("peak memory of a headless play-through: %.1f MiB (%s; target <= 32)\n", peakKiB / 1024.0,
                     peakRun.c_str());
+    if (peakWithResultKiB > 0)
+        std::printf("peak memory of the same play-through on through the result screen: %.1f MiB\n",
+                    peakWithResultKiB / 1024.0);
     std::error_code ignored;
     fs::remove_all(dataFolder(), ignored);
     benchmark::Shutdown();

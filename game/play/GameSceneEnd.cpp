@@ -21,6 +21,7 @@
 namespace {
 
 constexpr float RESULT_FADE = 0.3f;
+constexpr float RESULT_PRELOAD_LEAD = 1.0f;  // seconds before the result screen
 constexpr float GAME_OVER_LABEL_RISE = 50.0f;
 
 }  // namespace
@@ -42,8 +43,13 @@ void GameScene::gameEnd(bool isClear) {
     // Saved now rather than with the report after the delay: the app may go to the background
     // during it and be killed there, and a finished run must not be lost.
     insertBestScore(gameMode, stageNumber, score);
-    // What the result screen needs loads during the delay, off the frames.
-    Navigation::preloadResult();
+    // What the result screen needs loads off the frames during the last second of the delay (a
+    // program that quits straight after a run never holds it).
+    if (engine::Action* preload = engine::Sequence::create({
+            engine::DelayTime::create((isClear ? CLEAR_DELAY : LOST_DELAY) - RESULT_PRELOAD_LEAD),
+            engine::CallFunc::create([]() { Navigation::preloadResult(); }),
+        }))
+        runAction(preload);
 
     engine::Action* later = engine::Sequence::create({
         engine::DelayTime::create(isClear ? CLEAR_DELAY : LOST_DELAY),
