@@ -19,30 +19,11 @@ PACKAGES=(
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-APT=(-o DPkg::Lock::Timeout=600)
-export DEBIAN_FRONTEND=noninteractive
-
-updated=0
 if ! dpkg --print-foreign-architectures | grep -qx arm64; then
   echo "setup-arm64: adding the arm64 architecture"
   $SUDO dpkg --add-architecture arm64
-  $SUDO apt-get "${APT[@]}" update -q
-  updated=1
 fi
-
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "setup-arm64: installing ${missing[*]}"
-  if [ "$updated" -eq 0 ]; then $SUDO apt-get "${APT[@]}" update -q; fi
-  $SUDO apt-get "${APT[@]}" install -y -q --no-install-recommends "${missing[@]}"
-else
-  echo "setup-arm64: all packages present"
-fi
+bash "$(dirname "$0")/install-packages.sh" setup-arm64 "${PACKAGES[@]}"
 
 if [ "$#" -ge 1 ]; then
   jre_dir="$1"
@@ -51,7 +32,7 @@ if [ "$#" -ge 1 ]; then
     download="$(mktemp -d)"
     # apt's download user must be able to write the folder.
     chmod 0777 "$download"
-    (cd "$download" && apt-get "${APT[@]}" download -q openjdk-17-jre-headless:arm64)
+    (cd "$download" && apt-get -o DPkg::Lock::Timeout=600 download -q openjdk-17-jre-headless:arm64)
     rm -rf "$jre_dir"
     mkdir -p "$jre_dir"
     dpkg-deb -x "$download"/openjdk-17-jre-headless_*_arm64.deb "$jre_dir"
