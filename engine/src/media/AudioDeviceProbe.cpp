@@ -51,7 +51,8 @@ public:
     ~ScopedHint() {
         SDL_ResetHint(name_);  // back to the environment's value, if any
         const char* now = SDL_GetHint(name_);
-        if (previous_ && (!now || *previous_ != now)) SDL_SetHintWithPriority(name_, previous_->c_str(), SDL_HINT_OVERRIDE);
+        if (previous_ && (!now || *previous_ != now))
+            SDL_SetHintWithPriority(name_, previous_->c_str(), SDL_HINT_OVERRIDE);
     }
 
 private:
