@@ -119,12 +119,13 @@ TEST(BestScores, AProcessKilledDuringInsertionsNeverLeavesAHalfShiftedList) {
         if (child == 0) {
             close(ready[0]);
             engine::UserDefault::getInstance()->open(scope.path());
-            // Tell the parent the store is open, so the kill lands among the insertions even on
-            // a slow machine.
+            // Tell the parent once the first insertion is through, so the kill lands among the
+            // insertions even on a slow or emulated machine.
+            int64_t next = GameScene::getBestPoint(GAME_MODE_NORMAL, STAGE, 1) + 1;
+            GameScene::insertBestScore(GAME_MODE_NORMAL, STAGE, next++);
             const char go = 1;
             if (write(ready[1], &go, 1) != 1) _exit(1);
-            for (int64_t next = GameScene::getBestPoint(GAME_MODE_NORMAL, STAGE, 1) + 1;; ++next)
-                GameScene::insertBestScore(GAME_MODE_NORMAL, STAGE, next);
+            for (;; ++next) GameScene::insertBestScore(GAME_MODE_NORMAL, STAGE, next);
         }
         close(ready[1]);
         char go = 0;
@@ -144,8 +145,8 @@ TEST(BestScores, AProcessKilledDuringInsertionsNeverLeavesAHalfShiftedList) {
         ASSERT_GE(after[0], previousBest);
         previousBest = after[0];
     }
-    // The children did get insertions through between the kills.
-    EXPECT_GT(previousBest, 3);
+    // Every child got at least its first insertion through before its kill.
+    EXPECT_GE(previousBest, 3 + 30);
 }
 
 }  // namespace
