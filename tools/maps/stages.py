@@ -323,6 +323,7 @@ def stage3():
 
     double_jump_item(i, 6)
     pit(i, 7, 8)
+    hazard_pair(i, 22, 3)
     bird(i, 30, GROUND + 1, action=BACK_AND_FORTH, info="0.5s0s0,80", wait2=0.1, end=0.1)
     spikes(i, 40, 4)
 
