@@ -16,6 +16,7 @@
 #include "play/InputLayer.h"
 #include "play/PracticeRun.h"
 #include "services/BestScores.h"
+#include "services/PlayRecords.h"
 #include "services/SoundManager.h"
 
 namespace {
@@ -43,6 +44,7 @@ void GameScene::gameEnd(bool isClear) {
     // Saved now rather than with the report after the delay: the app may go to the background
     // during it and be killed there, and a finished run must not be lost.
     insertBestScore(gameMode, stageNumber, score);
+    if (gameMode == GAME_MODE_NORMAL) PlayRecords::recordRun(stageNumber, !isClear, score);
     // What the result screen needs loads off the frames during the last second of the delay (a
     // program that quits straight after a run never holds it).
     if (engine::Action* preload = engine::Sequence::create({

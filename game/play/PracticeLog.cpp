@@ -12,6 +12,7 @@ void PracticeLog::clear() {
     frameTimes.clear();
     entries.clear();
     checkpoints.assign(1, Checkpoint{});
+    furthest = 0;
 }
 
 bool PracticeLog::addFrame(float dt) {
@@ -48,4 +49,9 @@ const PracticeLog::Checkpoint& PracticeLog::checkpointAtOrBefore(int64_t score) 
     for (const Checkpoint& point : checkpoints)
         if (point.score <= score) found = &point;
     return *found;
+}
+
+const PracticeLog::Checkpoint* PracticeLog::checkpointForPart(int64_t from, int64_t to) const {
+    if (furthest < from) return nullptr;
+    return &checkpointAtOrBefore(std::min(furthest, to - 1));
 }

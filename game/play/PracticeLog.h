@@ -10,6 +10,7 @@
 
 #include <engine/Types.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -53,9 +54,16 @@ public:
     // The furthest checkpoint at or before `score`, that is where a run that got that far
     // restarts; the start when none lies before it.
     const Checkpoint& checkpointAtOrBefore(int64_t score) const;
+    // Keeps the furthest progress a practice run of the log got to (kept over rewinds).
+    void noteProgress(int64_t score) { furthest = std::max(furthest, score); }
+    int64_t getFurthest() const { return furthest; }
+    // Where practice of the part of the course from `from` to `to` (progress) starts: the last
+    // checkpoint before its end that the log holds; null when no run has got into the part.
+    const Checkpoint* checkpointForPart(int64_t from, int64_t to) const;
 
 private:
     std::vector<float> frameTimes;
     std::vector<Entry> entries;
     std::vector<Checkpoint> checkpoints{Checkpoint{}};
+    int64_t furthest = 0;
 };

@@ -143,7 +143,10 @@ void PracticeRun::afterStep() {
         restartAt(last);
         return;
     }
-    if (!waiting && scene.getIsGameStart() && !scene.getIsGameOver()) noteCheckpoint();
+    if (!waiting && scene.getIsGameStart() && !scene.getIsGameOver()) {
+        log.noteProgress(scene.getScore());
+        noteCheckpoint();
+    }
 }
 
 void PracticeRun::noteCheckpoint() {

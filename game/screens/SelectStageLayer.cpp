@@ -15,6 +15,7 @@
 #include "app/platform_bridge.h"
 #include "navigation/Navigation.h"
 #include "play/PauseLayer.h"
+#include "play/PracticeLog.h"
 #include "screens/TitleLayer.h"
 #include "services/PlayRecords.h"
 #include "services/PrivateUserDefault.h"
@@ -57,6 +58,22 @@ void addBestLabel(engine::Sprite* image, const char* text) {
 constexpr float SWITCH_LABEL_SIZE = 16.0f;
 constexpr const char* PRACTICE_OFF_TEXT = "PRACTICE  OFF";
 constexpr const char* PRACTICE_ON_TEXT = "PRACTICE  ON";
+
+constexpr float STRIP_HEIGHT = 7.0f;
+constexpr float STRIP_GAP = 1.5f;
+constexpr float STRIP_SHARE = 0.6f;  // of the button's width
+constexpr float STRIP_INSET = 0.05f;
+constexpr float RUNS_LABEL_SIZE = 8.0f;
+constexpr int TENTH = 10000 / PlayRecords::DEATH_CELLS;
+
+// A cell's colour: dark where nobody died, bright orange where most deaths are.
+engine::Color4B cellColor(int deaths, int most, bool pressed) {
+    const float share = most > 0 ? static_cast<float>(deaths) / static_cast<float>(most) : 0.0f;
+    auto mix = [share](int from, int to) { return static_cast<uint8_t>(from + (to - from) * share); };
+    engine::Color4B color(mix(30, 255), mix(34, 120), mix(60, 20), 230);
+    if (pressed) color = engine::Color4B(166, 166, 166, 230);
+    return color;
+}
 
 // A text button: the label, and the same label grey while pressed; null when the font fails.
 engine::MenuItem* textItem(const char* text, const engine::Color3B& color) {
@@ -139,8 +156,13 @@ bool SelectStageLayer::init() {
         stageMenu->alignItemsVerticallyWithPadding(STAGE_SPACING);
         stageMenu->setPosition(W / 2, H / 2 + 10);
         addChild(stageMenu, TAG_STAGE_MENU, TAG_STAGE_MENU);
-        for (const engine::MenuItem* item : stages)
-            stagesBottom = std::min(stagesBottom, stageMenu->getPositionY() + item->getBoundingBox().getMinY());
+        for (const engine::MenuItem* item : stages) {
+            engine::Rect box = item->getBoundingBox();
+            box.origin = box.origin + stageMenu->getPosition();
+            stagesBottom = std::min(stagesBottom, box.getMinY());
+            addDeathStrip(item->getTag() - STAGE_ITEM_TAG_BASE, box);
+        }
+        enableDeathStrips();
     }
 
     engine::MenuItemSprite* backItem = engine::MenuItemSprite::create(
@@ -174,6 +196,64 @@ void SelectStageLayer::addPracticeSwitch(float x, float y) {
     }
 }
 
+void SelectStageLayer::addDeathStrip(int stage, const engine::Rect& button) {
+    int deaths[PlayRecords::DEATH_CELLS] = {};
+    int most = 0;
+    for (int cell = 0; cell < PlayRecords::DEATH_CELLS; ++cell) {
+        deaths[cell] = PlayRecords::getDeaths(stage, cell);
+        most = std::max(most, deaths[cell]);
+    }
+    const float left = button.getMinX() + button.size.width * STRIP_INSET;
+    const float cellWidth = button.size.width * STRIP_SHARE / PlayRecords::DEATH_CELLS;
+    const float bottom = button.getMinY() - STRIP_GAP - STRIP_HEIGHT;
+
+    std::vector<engine::MenuItem*> cells;
+    for (int cell = 0; cell < PlayRecords::DEATH_CELLS; ++cell) {
+        // One point of each cell's width is the gap to the next.
+        engine::LayerColor* normal = engine::LayerColor::create(cellColor(deaths[cell], most, false), cellWidth - 1, STRIP_HEIGHT);
+        engine::LayerColor* pressed = engine::LayerColor::create(cellColor(deaths[cell], most, true), cellWidth - 1, STRIP_HEIGHT);
+        if (!normal || !pressed) continue;
+        engine::MenuItemSprite* item = engine::MenuItemSprite::create(
+            normal, pressed, nullptr, [this, stage, cell](engine::Ref*) { deathCellTouched(stage, cell); });
+        if (!item) continue;
+        item->setAnchorPoint(Vec2(0.0f, 0.0f));
+        item->setPosition(left + cellWidth * static_cast<float>(cell), bottom);
+        item->setTag(cell);
+        cells.push_back(item);
+    }
+    if (engine::Menu* strip = engine::Menu::createWithArray(cells)) {
+        strip->setPosition(0.0f, 0.0f);
+        addChild(strip, Z_DEATH_STRIP, TAG_DEATH_STRIP_BASE + stage);
+    }
+
+    char text[32];
+    std::snprintf(text, sizeof text, "%d RUNS", PlayRecords::getRunCount(stage));
+    if (engine::Label* runs = engine::Label::createWithTTF(text, fontFiles[3], RUNS_LABEL_SIZE)) {
+        runs->setAnchorPoint(Vec2(1.0f, 0.5f));
+        runs->enableOutline(engine::Color4B::BLACK, 1);
+        runs->setPosition(button.getMaxX() - button.size.width * STRIP_INSET, bottom + STRIP_HEIGHT / 2);
+        addChild(runs, Z_DEATH_STRIP);
+    }
+}
+
+void SelectStageLayer::enableDeathStrips() {
+    // Outside practice a cell is only a picture: its press belongs to nothing.
+    for (int stage = 1; stage <= 3; ++stage) {
+        if (auto* strip = dynamic_cast<engine::Menu*>(getChildByTag(TAG_DEATH_STRIP_BASE + stage)))
+            strip->setEnabled(gameMode == GAME_MODE_PRACTICE);
+    }
+}
+
+void SelectStageLayer::deathCellTouched(int stage, int cell) {
+    if (gameMode != GAME_MODE_PRACTICE) return;
+    const PracticeLog::Checkpoint* start =
+        PracticeLog::forStage(stage).checkpointForPart(int64_t{cell} * TENTH, int64_t{cell + 1} * TENTH);
+    if (!start) return;
+    stageNumber = stage;
+    practiceSection = start->section;
+    openLoading();
+}
+
 void SelectStageLayer::practiceTouched(engine::Ref* sender) {
     auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sender);
     if (!toggle) return;
@@ -181,6 +261,7 @@ void SelectStageLayer::practiceTouched(engine::Ref* sender) {
     const bool on = toggle->getSelectedIndex() == 1;
     gameMode = on ? GAME_MODE_PRACTICE : GAME_MODE_NORMAL;
     PlayRecords::setPracticeSwitch(on);
+    enableDeathStrips();
 }
 
 void SelectStageLayer::onEnter() {
@@ -195,6 +276,7 @@ void SelectStageLayer::gameStart(engine::Ref* sender) {
     // Tags 7 to 10 are accepted; the menu only has 7 to 9.
     if (tag < STAGE_ITEM_TAG_BASE + 1 || tag > STAGE_ITEM_TAG_BASE + 4) return;
     stageNumber = tag - STAGE_ITEM_TAG_BASE;
+    practiceSection = 1;
     openLoading();
 }
 
@@ -221,7 +303,9 @@ void SelectStageLayer::playTouched() {
     SoundManager* sound = SoundManager::getInstance();
     sound->stopBackgroundMusic();
     sound->playSound(BUTTON_SOUND);
-    if (engine::Scene* next = Navigation::play(getGameMode(), getStageNumber()))
+    engine::Scene* next = getGameMode() == GAME_MODE_PRACTICE ? Navigation::practice(getStageNumber(), practiceSection)
+                                                              : Navigation::play(getGameMode(), getStageNumber());
+    if (next)
         director->replaceScene(engine::TransitionFade::create(0.8f, next));
 }
 

@@ -25,6 +25,9 @@ public:
     static constexpr int Z_LOADING = 25;
     static constexpr int TAG_PRACTICE_MENU = 17;
     static constexpr int TAG_PRACTICE_ITEM = 18;
+    // Stage s's death strip is a menu tagged TAG_DEATH_STRIP_BASE + s.
+    static constexpr int TAG_DEATH_STRIP_BASE = 40;
+    static constexpr int Z_DEATH_STRIP = 19;
 
     static constexpr const char* BUTTON_SOUND = "SE_Button.mp3";
 
@@ -51,6 +54,9 @@ public:
     void tapTitle(engine::Ref* sender);
     // The PRACTICE switch: runs started here become practice runs (stored).
     void practiceTouched(engine::Ref* sender);
+    // A cell of a stage's death strip: in practice, starts practice at the checkpoint of that
+    // tenth of the course when a practice run has got into it; otherwise nothing.
+    void deathCellTouched(int stage, int cell);
 
     virtual GameMode getGameMode() const { return gameMode; }
     virtual int getStageNumber() const { return stageNumber; }
@@ -62,7 +68,11 @@ private:
     // Continues a stage choice once mode and stage are stored.
     void openLoading();
     void addPracticeSwitch(float x, float y);
+    // The strip of ten cells under a stage button (`button` in layer space) and its run count.
+    void addDeathStrip(int stage, const engine::Rect& button);
+    void enableDeathStrips();
 
     GameMode gameMode = GAME_MODE_NORMAL;
     int stageNumber = 0;
+    int practiceSection = 1;  // where the next practice run starts
 };

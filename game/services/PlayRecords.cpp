@@ -1,6 +1,21 @@
 #include "services/PlayRecords.h"
 
+#include <engine/Log.h>
+
+#include <algorithm>
+#include <string>
+
 #include "services/PrivateUserDefault.h"
+
+namespace {
+
+std::string runsKey(int stage) { return PrivateUserDefault::getKeyName("Stage_%d_Runs", stage); }
+
+std::string deathsKey(int stage, int cell) {
+    return PrivateUserDefault::getKeyName("Stage_%d_Deaths_", stage) + std::to_string(cell);
+}
+
+}  // namespace
 
 bool PlayRecords::getPracticeSwitch() {
     return PrivateUserDefault::getValue(PrivateUserDefault::getKeyName("PracticeSwitch"), false);
@@ -8,4 +23,26 @@ bool PlayRecords::getPracticeSwitch() {
 
 void PlayRecords::setPracticeSwitch(bool on) {
     PrivateUserDefault::setValue(PrivateUserDefault::getKeyName("PracticeSwitch"), on);
+}
+
+int PlayRecords::getRunCount(int stage) { return PrivateUserDefault::getValue(runsKey(stage), 0); }
+
+int PlayRecords::getDeaths(int stage, int cell) {
+    if (cell < 0 || cell >= DEATH_CELLS) return 0;
+    return PrivateUserDefault::getValue(deathsKey(stage, cell), 0);
+}
+
+int PlayRecords::cellOf(int64_t score) {
+    return static_cast<int>(std::clamp<int64_t>(score / (10000 / DEATH_CELLS), 0, DEATH_CELLS - 1));
+}
+
+void PlayRecords::recordRun(int stage, bool lost, int64_t score) {
+    PrivateUserDefault::beginGroup();
+    PrivateUserDefault::setValue(runsKey(stage), getRunCount(stage) + 1);
+    if (lost) {
+        const int cell = cellOf(score);
+        PrivateUserDefault::setValue(deathsKey(stage, cell), getDeaths(stage, cell) + 1);
+    }
+    if (!PrivateUserDefault::endGroup())
+        ENGINE_LOG_ERROR("PLAY", "stage %d: the run counters could not be saved", stage);
 }

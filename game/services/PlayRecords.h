@@ -12,4 +12,14 @@ public:
     // "PracticeSwitch": runs started from the stage select are practice runs; false when absent.
     static bool getPracticeSwitch();
     static void setPracticeSwitch(bool on);
+
+    // "Stage_<stage>_Runs": the normal runs of the stage that ended (lost or cleared); 0 when absent.
+    static int getRunCount(int stage);
+    // "Stage_<stage>_Deaths_<cell>": the lost normal runs whose progress at the death lay in
+    // tenth `cell` (0 to 9) of the course; 0 when absent or for a cell outside 0 to 9.
+    static int getDeaths(int stage, int cell);
+    // The tenth of the course a progress (0 to 10000) lies in: 0 to 9, the goal in the last.
+    static int cellOf(int64_t score);
+    // Counts one ended normal run, and for a lost one its death, in one store commit.
+    static void recordRun(int stage, bool lost, int64_t score);
 };

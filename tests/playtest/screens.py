@@ -27,14 +27,14 @@ PAUSE = (30, 547)
 OTHER_FRAMES = ("1080x2340", "768x1024")
 
 
-def run(vornack, work, name, lines, stage=None, frame=None, extra=()):
+def run(vornack, work, name, lines, stage=None, frame=None, extra=(), data=None):
     """Plays a script (its shot lines name bare files) and returns the trace rows."""
     script = os.path.join(work, name + ".script")
     trace = os.path.join(work, name + ".jsonl")
     with open(script, "w") as f:
         f.write("\n".join(lines) + "\n")
     command = [vornack, "--headless", "--seed", "1", "--script", script, "--trace", trace,
-               "--data", os.path.join(work, name + "_saved")]
+               "--data", os.path.join(work, (data or name) + "_saved")]
     if stage:
         command += ["--stage", str(stage)]
     if frame:
@@ -125,6 +125,14 @@ def main():
         run(vornack, work, "practice", half + ["%d shot practice_restart.png" % (starts[1] + 30),
                                                "%d quit" % (starts[1] + 31)], 1, extra=["--practice"])
         shots.append("practice_restart.png")
+
+        # The death map: three lost runs of stage 1 in the same store, then the stage select.
+        for taps_kept in (0, 3, 6):
+            run(vornack, work, "deaths", taps[:taps_kept + 1] + ["1500 quit"], 1, extra=["--draw", "null"],
+                data="deaths")
+        run(vornack, work, "deaths_select", ["60 tap %d %d" % TITLE_START, "130 shot stage_select_deaths.png",
+                                             "131 quit"], data="deaths")
+        shots.append("stage_select_deaths.png")
         for name in shots:
             source = os.path.join(work, name)
             if not os.path.exists(source):

@@ -1,7 +1,8 @@
 // Practice runs of the real program, headless, on stage 1 with the first half of its clearing
 // script: after the death the run comes back at the last section start it reached, exactly as
 // it was there, waits for a tap, and then plays on exactly as the first attempt did. Nothing is
-// saved or reported and no result screen appears.
+// saved or reported and no result screen appears. A press on the stage select's death strip
+// starts practice at a checkpoint; lost normal runs are counted in the store, practice ones not.
 #include <engine/UserDefault.h>
 #include <gtest/gtest.h>
 
@@ -152,6 +153,82 @@ TEST_F(PracticeTest, ADeathRestartsAtTheLastCheckpointExactlyAndTheRunPlaysOnAli
     EXPECT_EQ(store->getIntegerForKey("Vornack_BestScore_StageNumber_1_1", -1), -1);
     EXPECT_EQ(store->getIntegerForKey("Vornack_playCount", -1), -1);
     engine::UserDefault::destroyInstance();
+}
+
+TEST_F(PracticeTest, APressOnADeathCellStartsPracticeAtItsCheckpoint) {
+    // The first attempt dies past a section start and is restored there; a tap resumes it, the
+    // pause menu leaves for the title, and the stage select's cell of the restored tenth starts
+    // a new practice run at that checkpoint (the log lives for the process).
+    const std::vector<TraceLine> probe = play(firstHalf() + std::to_string(quitFrame / 2 + 600) + " quit\n");
+    const std::vector<unsigned> starts = eventFrames(probe, "gameStart");
+    ASSERT_EQ(starts.size(), 2u);
+    std::map<unsigned, TraceLine> frames = runFrames(probe);
+    const TraceLine restored = frames[starts[1] + 1];
+    ASSERT_GT(restored.score, 0);
+
+    const unsigned t = starts[1];
+    const int cell = static_cast<int>(restored.score / 1000);
+    // The easy stage's strip: ten cells from x 52 to 196 at y 335 (design points).
+    const float cellX = 52.0f + 14.4f * (static_cast<float>(cell) + 0.5f);
+    std::string script = firstHalf();
+    script += std::to_string(t + 60) + " tap 160 300\n";   // resume
+    script += std::to_string(t + 70) + " tap 30 547\n";    // pause
+    script += std::to_string(t + 110) + " tap 235 171\n";  // back to the title
+    script += std::to_string(t + 200) + " tap 85 173\n";   // title: start
+    script += std::to_string(t + 260) + " tap 160 144\n";  // the practice switch on
+    script += std::to_string(t + 270) + " tap " + std::to_string(static_cast<int>(cellX)) + " 335\n";
+    script += std::to_string(t + 600) + " tap 238 115\n";  // the loading overlay's start
+    script += std::to_string(t + 800) + " quit\n";
+    const std::vector<TraceLine> trace = play(script);
+    std::vector<std::string> scenes;
+    unsigned entered = 0;
+    for (const TraceLine& line : trace) {
+        if (line.scene.empty()) continue;
+        scenes.push_back(line.scene);
+        if (line.scene == "GameScene") entered = line.frame;
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"GameScene", "TitleLayer", "SelectStageLayer", "GameScene"}));
+    const std::vector<unsigned> again = eventFrames(trace, "gameStart");
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_GE(again[2], entered);
+    // Rebuilt on its first frame and waiting there, in the restored state.
+    std::map<unsigned, TraceLine> after = runFrames(trace);
+    ASSERT_TRUE(after.count(t + 790));
+    EXPECT_TRUE(sameState(after[t + 790], restored)) << after[t + 790].x << " " << after[t + 790].score;
+}
+
+TEST(DeathCountersTest, ALostNormalRunCountsItsDeathInItsTenthAndPracticeCountsNothing) {
+    const std::string folder = testsupport::makeTempDir("death-counters");
+    apptest::writeText(folder + "/script.txt", "20 tap 160 300\n600 quit\n");
+    auto run = [&](bool practice) {
+        std::vector<std::string> args = {"--headless",  "--stage",    "1",
+                                         "--seed",      "1",          "--draw",
+                                         "null",        "--assets",   testsupport::fixturePath("app/lose"),
+                                         "--script",    "script.txt", "--trace",
+                                         "trace.jsonl", "--data",     "store"};
+        if (practice) args.push_back("--practice");
+        const auto result = apptest::runProgram(folder, args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return apptest::readTrace(folder + "/trace.jsonl");
+    };
+    // The score the run ended with: the last "score" before its "gameEnd".
+    long long last = -1;
+    for (const TraceLine& line : run(false)) {
+        if (line.event == "gameEnd") break;
+        if (line.event == "score") last = std::stoll(line.value);
+    }
+    ASSERT_GE(last, 0);
+    run(true);  // a practice run on the same store changes no counter
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    store->open(folder + "/store/UserDefault.sqlite");
+    EXPECT_EQ(store->getIntegerForKey("Vornack_Stage_1_Runs", -1), 1);
+    for (int cell = 0; cell < 10; ++cell)
+        EXPECT_EQ(store->getIntegerForKey("Vornack_Stage_1_Deaths_" + std::to_string(cell), 0),
+                  cell == std::min(9LL, last / 1000) ? 1 : 0)
+            << cell;
+    engine::UserDefault::destroyInstance();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 TEST(PracticeSwitchTest, IsStoredAndTheRunsItStartsGoBackToTheirStartInsteadOfEnding) {

@@ -53,6 +53,24 @@ TEST(PracticeLogTest, RewindKeepsWhatLeadsToTheCheckpoint) {
     EXPECT_EQ(log.getCheckpoints().size(), 1u);
 }
 
+TEST(PracticeLogTest, APartStartsAtTheLastCheckpointBeforeItsEndOnceReached) {
+    PracticeLog log = sample();  // checkpoints at 0, 400 and 800
+    log.noteProgress(850);
+    log.rewindTo(log.getCheckpoints()[1]);  // the furthest progress stays
+    log.addCheckpoint(3, 800);
+    EXPECT_EQ(log.getFurthest(), 850);
+    const struct {
+        int64_t from, to;
+        int section;  // 0: not reached
+    } parts[] = {{0, 100, 1}, {300, 400, 1}, {400, 500, 2}, {700, 800, 2}, {800, 900, 3}, {900, 1000, 0}};
+    for (const auto& part : parts) {
+        const PracticeLog::Checkpoint* start = log.checkpointForPart(part.from, part.to);
+        EXPECT_EQ(start ? start->section : 0, part.section) << part.from;
+    }
+    log.clear();
+    EXPECT_EQ(log.getFurthest(), 0);
+}
+
 TEST(PracticeLogTest, AFullLogKeepsNoMore) {
     PracticeLog log;
     for (size_t i = 0; i < PracticeLog::MAX_FRAMES; ++i) ASSERT_TRUE(log.addFrame(0.02f));
