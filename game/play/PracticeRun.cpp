@@ -92,10 +92,10 @@ void PracticeRun::addDisplay() {
 }
 
 void PracticeRun::connect() {
-    engine::Director::getInstance()->setStepObserver([this]() { afterStep(); });
+    engine::Director::getInstance()->setStepObserver(this, [this]() { afterStep(); });
 }
 
-void PracticeRun::disconnect() { engine::Director::getInstance()->setStepObserver(nullptr); }
+void PracticeRun::disconnect() { engine::Director::getInstance()->removeStepObserver(this); }
 
 void PracticeRun::recordFrame(float dt) {
     if (!replaying) log.addFrame(dt);

@@ -40,8 +40,10 @@ public:
     // Does nothing while the animation is stopped.
     void mainLoop(float dt);
     // Called after every scheduler step of mainLoop, outside the step, so it may step the
-    // scheduler itself; an empty function removes it. One observer at a time.
-    void setStepObserver(std::function<void()> observer);
+    // scheduler itself. One observer at a time: a new one replaces the one before, and
+    // removeStepObserver removes it only for the owner that set it.
+    void setStepObserver(const void* owner, std::function<void()> observer);
+    void removeStepObserver(const void* owner);
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
@@ -101,6 +103,7 @@ private:
     double animationInterval_ = 1.0 / 60.0;
     unsigned totalFrames_ = 0;
     std::function<void()> stepObserver_;
+    const void* stepObserverOwner_ = nullptr;
 };
 
 }  // namespace engine

@@ -197,7 +197,16 @@ void Director::mainLoop(float dt) {
     AutoreleasePool::drain();
 }
 
-void Director::setStepObserver(std::function<void()> observer) { stepObserver_ = std::move(observer); }
+void Director::setStepObserver(const void* owner, std::function<void()> observer) {
+    stepObserverOwner_ = owner;
+    stepObserver_ = std::move(observer);
+}
+
+void Director::removeStepObserver(const void* owner) {
+    if (owner != stepObserverOwner_) return;
+    stepObserverOwner_ = nullptr;
+    stepObserver_ = nullptr;
+}
 
 void Director::pause() { paused_ = true; }
 

@@ -5,6 +5,7 @@
 #include <engine/EventDispatcher.h>
 #include <engine/Layer.h>
 #include <engine/Scene.h>
+#include <engine/Scheduler.h>
 #include <engine/TouchInput.h>
 #include <engine/View.h>
 #include <gtest/gtest.h>
@@ -98,6 +99,38 @@ TEST(DirectorPause, StopsActionsUpdatesAndTimersWhileInputAndDrawingGoOn) {
     EXPECT_GT(mover->getPositionX(), x);
     EXPECT_EQ(updates, updatesBefore + 2);
     Director::getInstance()->setRenderer(nullptr);
+}
+
+TEST(DirectorStepObserver, RunsAfterEachStepMayStepAgainAndIsRemovedOnlyByItsOwner) {
+    HeadlessDirector headless;
+    Scene* scene = Scene::create();
+    headless.run(scene);
+    Director* director = headless.director();
+    int updates = 0, observed = 0, updatesSeen = -1;
+    engine::Scheduler* scheduler = director->getScheduler();
+    scheduler->scheduleUpdate(scene, [&](float) { ++updates; }, false);
+    const int owner = 0, other = 0;
+    director->setStepObserver(&owner, [&]() {
+        ++observed;
+        updatesSeen = updates;
+        // Outside the step: stepping again here is an ordinary extra step.
+        if (observed == 2) scheduler->update(HeadlessDirector::FRAME_DT);
+    });
+    headless.step(2);
+    EXPECT_EQ(observed, 2);
+    EXPECT_EQ(updatesSeen, 2) << "called after the frame's step";
+    EXPECT_EQ(updates, 3);
+    director->pause();
+    headless.step();
+    EXPECT_EQ(observed, 2) << "no step, no call";
+    director->resume();
+    director->removeStepObserver(&other);
+    headless.step();
+    EXPECT_EQ(observed, 3);
+    director->removeStepObserver(&owner);
+    headless.step();
+    EXPECT_EQ(observed, 3);
+    scheduler->unscheduleUpdate(scene);
 }
 
 TEST(DirectorAnimation, StoppedLoopStepsAndDrawsNothingAndRestartsWithAFreshDelta) {
