@@ -10,7 +10,8 @@ PACKAGES=(
   locales
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils openbox imagemagick
+  dpkg-dev desktop-file-utils appstream
   tiled
   python3 python3-pil sox libsox-fmt-mp3 lame
   fonts-mplus fonts-dotgothic16

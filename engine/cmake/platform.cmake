@@ -6,5 +6,7 @@ list(APPEND ENGINE_SOURCES
   src/platform/Application.cpp
   src/platform/PlatformCore.cpp
   src/platform/HeadlessPlatform.cpp
+  src/platform/WindowLayout.cpp
+  src/platform/FramePacer.cpp
   src/platform/WindowPlatform.cpp
 )

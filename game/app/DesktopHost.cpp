@@ -2,6 +2,8 @@
 
 #include <engine/Platform.h>
 
+#include "app/DesktopOverlays.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -49,11 +51,21 @@ void DesktopHost::call(const HostCall& call) {
     }
     const std::string name = call.nativeName;
     if (name == "showExitAd") {
-        quitRequested_ = true;
+        if (!interactive_ || !DesktopOverlays::showQuitPrompt([this]() { quitRequested_ = true; }))
+            quitRequested_ = true;
+    } else if (!interactive_) {
+        if (name == "launchTwitterWithMessage" && !call.args.empty()) {
+            if (const auto* text = std::get_if<std::string>(&call.args[0])) lastSharedText_ = *text;
+        }
+    } else if (name == "rankingShowLeaderBoard") {
+        DesktopOverlays::showRanking();
+    } else if (name == "launchWebView" || name == "addWebViewJNI") {
+        DesktopOverlays::showNeedsPhone();
     } else if (name == "launchTwitterWithMessage" && !call.args.empty()) {
         if (const auto* text = std::get_if<std::string>(&call.args[0])) {
             lastSharedText_ = *text;
-            if (clipboard_) engine::setClipboardText(*text);
+            DesktopOverlays::showToast(engine::setClipboardText(*text) ? "Share text copied to the clipboard"
+                                                                       : "Could not copy the share text");
         }
     }
 }

@@ -1,8 +1,11 @@
 // The host of the desktop program: stands in for the phone's host activity. Every call is
-// written to standard error in one line and, when a host log is open, as one JSON object a line
-// ({"frame":N,"call":"rankingReportScore","args":[43,1]}). The exit prompt (showExitAd) asks the
-// program to end, and the share text of launchTwitterWithMessage goes to the clipboard when a
-// window is open.
+// written, when a host log is open, as one JSON object a line
+// ({"frame":N,"call":"rankingReportScore","args":[43,1]}) and, when echoing is on (--verbose), to
+// standard error. With a window the player sees an answer to each call a phone would answer on
+// screen: the exit prompt (showExitAd) asks "Quit?", the leaderboard shows the local best runs,
+// the maker's page and web views say they need the phone, and a share text goes to the clipboard
+// with a toast saying so; advertising, analytics and the review prompt only go to the log.
+// Without a window (headless runs, which have no player) the exit prompt ends the program at once.
 #pragma once
 
 #include <cstdio>
@@ -22,14 +25,15 @@ public:
     // Closes the host log; false, with the reason in *error, when any line could not be written
     // (a full disk), true when none was open.
     bool closeLog(std::string* error = nullptr);
-    // Standard error lines on or off (on by default).
+    // Standard error lines on or off (off by default).
     void setEchoToStandardError(bool echo) { echo_ = echo; }
-    // Whether share texts are put on the clipboard (the program enables it with a window).
-    void setClipboardEnabled(bool enabled) { clipboard_ = enabled; }
+    // Whether calls are answered on screen (the program enables it with a window).
+    void setInteractive(bool interactive) { interactive_ = interactive; }
 
     void call(const HostCall& call) override;
 
-    // True once the exit prompt has been asked for: the program ends after the current frame.
+    // True once the exit prompt was answered with Yes (or, without a window, asked for): the
+    // program ends after the current frame.
     bool isQuitRequested() const { return quitRequested_; }
     // The last text put on (or meant for) the clipboard.
     const std::string& getLastSharedText() const { return lastSharedText_; }
@@ -41,8 +45,8 @@ private:
     std::function<unsigned()> frameCounter_;
     std::FILE* log_ = nullptr;
     int logError_ = 0;  // errno of the first failed write, 0 while all went through
-    bool echo_ = true;
-    bool clipboard_ = false;
+    bool echo_ = false;
+    bool interactive_ = false;
     bool quitRequested_ = false;
     std::string lastSharedText_;
 };

@@ -41,8 +41,10 @@ const char* ProgramOptions::usage() {
            "                    (SDL_AUDIODRIVER may name the driver)\n"
            "  --frames N        quit after N frames (headless default: 600 frames after the last\n"
            "                    script event)\n"
-           "  --frame WxH       frame size in device pixels (headless default 640x1136; a window\n"
-           "                    defaults to the largest 9:16 frame that fits the screen)\n"
+           "  --frame WxH       frame size in device pixels (headless default 640x1136); a window\n"
+           "                    opens at that size (shrunk to fit the screen) with the game in that\n"
+           "                    shape, else at its last size, else at the largest whole multiple of\n"
+           "                    the 9:16 game that fits the screen\n"
            "  --assets DIR      an asset root searched before the built-in one\n"
            "  --data DIR        the saved store's folder (default: the user's data folder)\n"
            "  --seed N          seed of the loading gauge's random source (0 to 4294967295)\n"
@@ -56,8 +58,10 @@ const char* ProgramOptions::usage() {
            "  --trace FILE      custom events, scenes and each frame of a run, one JSON object a line\n"
            "  --draw MODE       headless drawing: offscreen (default; pixels, screenshots) or null\n"
            "                    (every frame walked and batched, no pixels filled, no screenshots)\n"
+           "  --verbose         every call into the host on standard error too (\"host: {...}\")\n"
+           "  --version         the program's version\n"
            "  --help            this text\n"
-           "exit status: 0 normal end, 1 start-up failure, 2 bad argument, script or asset root,\n"
+           "exit status: 0 normal end, 1 start-up failure, 2 bad argument, script or assets,\n"
            "             3 the trace or the host log could not be written\n";
 }
 
@@ -130,6 +134,14 @@ bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& ou
         }
         if (word == "--practice") {
             options.practice = true;
+            continue;
+        }
+        if (word == "--version") {
+            options.version = true;
+            continue;
+        }
+        if (word == "--verbose") {
+            options.verbose = true;
             continue;
         }
         const size_t equals = word.find('=');

@@ -11,6 +11,8 @@ struct ProgramOptions {
     static constexpr int MAX_FRAME_PIXELS = 16384;
 
     bool help = false;
+    bool version = false;  // --version
+    bool verbose = false;  // --verbose: every host call on standard error too
     bool headless = false;
     bool audio = false;            // --audio: a headless run opens the sound device
     long frames = -1;              // --frames N; -1 when not given

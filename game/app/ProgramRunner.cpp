@@ -11,6 +11,7 @@
 #include <engine/Scene.h>
 #include <engine/TouchInput.h>
 #include <engine/UserDefault.h>
+#include <engine/WindowLayout.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,11 +20,13 @@
 #include <vector>
 
 #include "actors/GamePlayer.h"
+#include "app/DesktopControls.h"
 #include "app/DesktopHost.h"
 #include "app/GameApplication.h"
 #include "app/ProgramOptions.h"
 #include "app/ScriptParser.h"
 #include "app/TraceWriter.h"
+#include "app/WindowState.h"
 #include "play/GameLayer.h"
 #include "play/GameScene.h"
 #include "play/RandomSource.h"
@@ -43,6 +46,21 @@ constexpr int EXIT_WRITE_FAILED = 3;
 constexpr unsigned HEADLESS_TAIL_FRAMES = 600;
 constexpr float HEADLESS_FRAME_WIDTH = 640.0f;
 constexpr float HEADLESS_FRAME_HEIGHT = 1136.0f;
+
+// A folder holds the game's assets when it has the first sprite sheet the game loads.
+constexpr const char* ASSET_MARKER = "images/main_gameimage_1.plist";
+
+bool holdsAssets(const std::string& root) {
+    std::error_code ec;
+    return !root.empty() && fs::is_regular_file(fs::path(root) / ASSET_MARKER, ec);
+}
+
+std::string firstAssetRoot(const std::vector<std::string>& candidates) {
+    for (const std::string& root : candidates) {
+        if (holdsAssets(root)) return root;
+    }
+    return "";
+}
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "vornack: %s\n", message.c_str());
@@ -254,9 +272,20 @@ int runWindow(const ProgramOptions& options, GameApplication& app, FrameDriver& 
     WindowTarget target(app);
     driver.setTarget(&target);
     if (options.frames >= 0) driver.setFrameLimit(static_cast<unsigned>(options.frames));
-    host.setClipboardEnabled(true);
+    host.setInteractive(true);
+    DesktopControls controls;
     engine::WindowOptions window;
     window.frameSize = options.frameSize;
+    // The game in the shape of the frame asked for (portrait 9:16 by default), as wide as the
+    // game lays out that orientation.
+    const engine::Size shape = options.frameSize.width > 0 ? options.frameSize : engine::Size(9, 16);
+    window.gameDesign = engine::gameDesignForFrame(shape, GameApplication::designSizeForFrame(shape).width);
+    const WindowState remembered = WindowState::load();
+    window.windowSize = remembered.size;
+    window.fullscreen = remembered.fullscreen;
+    window.saveWindowState = [](const engine::Size& size, bool fullscreen) { WindowState::save({size, fullscreen}); };
+    window.keyFilter = [&controls](engine::KeyCode key, bool pressed) { return controls.key(key, pressed); };
+    window.onPointerDown = [&controls]() { controls.pointerDown(); };
     bool launched = false;
     window.beforeFrame = [&]() {
         if (!launched) {
@@ -265,7 +294,9 @@ int runWindow(const ProgramOptions& options, GameApplication& app, FrameDriver& 
         } else if (!driver.endFrame()) {
             return false;
         }
-        return driver.beginFrame();
+        if (!driver.beginFrame()) return false;
+        controls.update();
+        return true;
     };
     return engine::runWindowLoop(app, window);
 }
@@ -287,7 +318,34 @@ private:
 
 }  // namespace
 
-int runVornackProgram(int argc, const char* const* argv, const std::string& builtinAssetRoot,
+std::string executablePath() {
+    std::error_code ec;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : executable.string();
+}
+
+std::string assetsBesideExecutable() {
+    const std::string executable = executablePath();
+    if (executable.empty()) return "";
+    return (fs::path(executable).parent_path().parent_path() / "share" / "vornack").lexically_normal().string();
+}
+
+bool isInsideFolder(const std::string& path, const std::string& folder) {
+    if (path.empty() || folder.empty()) return false;
+    std::error_code ec;
+    const fs::path inner = fs::absolute(path, ec).lexically_normal();
+    const fs::path outer = fs::absolute(folder, ec).lexically_normal();
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (o->empty() && std::next(o) == outer.end()) break;  // a trailing separator
+        if (i == inner.end() || *i != *o) return false;
+    }
+    return true;
+}
+
+const char* vornackVersion() { return VORNACK_VERSION; }
+
+int runVornackProgram(int argc, const char* const* argv, const std::vector<std::string>& builtinAssetRoots,
                       HostInterface* platformHost) {
     ProgramOptions options;
     std::string error;
@@ -296,13 +354,27 @@ int runVornackProgram(int argc, const char* const* argv, const std::string& buil
         std::fputs(ProgramOptions::usage(), stdout);
         return EXIT_OK;
     }
+    if (options.version) {
+        std::printf("vornack %s\n", vornackVersion());
+        return EXIT_OK;
+    }
 
     std::error_code ec;
     if (!options.assetRoot.empty() && !fs::is_directory(options.assetRoot, ec))
         return fail("--assets: \"" + options.assetRoot + "\" is not a folder");
     std::vector<std::string> roots;
     if (!options.assetRoot.empty()) roots.push_back(options.assetRoot);
-    roots.push_back(builtinAssetRoot);
+    const std::string builtin = firstAssetRoot(builtinAssetRoots);
+    if (!builtin.empty()) roots.push_back(builtin);
+    if (builtin.empty() && !holdsAssets(options.assetRoot)) {
+        std::vector<std::string> looked{options.assetRoot};
+        looked.insert(looked.end(), builtinAssetRoots.begin(), builtinAssetRoots.end());
+        std::string places;
+        for (const std::string& root : looked) {
+            if (!root.empty()) places += (places.empty() ? "\"" : ", \"") + root + "\"";
+        }
+        return fail(std::string("no game assets (") + ASSET_MARKER + ") in " + (places.empty() ? "no folder" : places));
+    }
     engine::FileUtils::getInstance()->setAssetRoots(roots);
 
     if (!options.dataFolder.empty()) {
@@ -325,6 +397,7 @@ int runVornackProgram(int argc, const char* const* argv, const std::string& buil
 
     FrameDriver* driverForHost = nullptr;
     DesktopHost host([&driverForHost]() { return driverForHost ? driverForHost->currentFrame() : 0u; });
+    host.setEchoToStandardError(options.verbose);
     if (!options.hostLogPath.empty() && !host.openLog(options.hostLogPath, &error))
         return fail("--host-log: cannot create \"" + options.hostLogPath + "\": " + error);
     FrameDriver driver(std::move(script), trace, host);

@@ -5,6 +5,9 @@ list(APPEND GAME_SOURCES
   app/GameApplication.cpp
   app/GameScreens.cpp
   app/DesktopHost.cpp
+  app/DesktopControls.cpp
+  app/DesktopOverlays.cpp
+  app/WindowState.cpp
   app/ProgramOptions.cpp
   app/ScriptParser.cpp
   app/TraceWriter.cpp

@@ -7,6 +7,7 @@ vornack_add_test(app_tests
   ${CMAKE_CURRENT_LIST_DIR}/app/select_result_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/screen_layout_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/program_units_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app/desktop_test.cpp
 )
 
 # Runs of the real program binary.
@@ -14,9 +15,11 @@ vornack_add_test(program_tests
   ${CMAKE_CURRENT_LIST_DIR}/app/ProgramRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/program_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app/practice_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app/window_test.cpp
 )
 vornack_target_command(vornack_command vornack)
-target_compile_definitions(program_tests PRIVATE VORNACK_PROGRAM="${vornack_command}")
+target_compile_definitions(program_tests PRIVATE VORNACK_PROGRAM="${vornack_command}"
+  VORNACK_VERSION="${PROJECT_VERSION}")
 add_dependencies(program_tests vornack)
 
 # A helper that clicks a window under a virtual display, for the window-mode test.

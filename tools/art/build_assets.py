@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Regenerates every picture, sheet, font, sound and particle file of the game under assets/.
+"""Regenerates every picture, sheet, font, sound and particle file of the game under assets/, and
+the desktop program's icons under assets/desktop/.
 
     tools/art/build_assets.py            write into assets/
     tools/art/build_assets.py --out DIR  write into DIR instead
@@ -24,6 +25,7 @@ sys.path.insert(0, HERE)
 import bmfonts  # noqa: E402
 import canvas as cv  # noqa: E402
 import figures  # noqa: E402
+import icons  # noqa: E402
 import particles  # noqa: E402
 import player  # noqa: E402
 import scenery  # noqa: E402
@@ -166,12 +168,19 @@ def build_sounds(out):
         return ["sounds/" + name for name in sounds.build(os.path.join(out, "sounds"), tmp)]
 
 
+def build_icons(out):
+    """The desktop program's icons (installed under share/icons, not with the game's assets)."""
+    return [_write(out, "desktop/icons/%dx%d/apps/%s.png" % (size, size, icons.NAME), sheets.texture_bytes(img, ".png"))
+            for size, img in sorted(icons.images().items())]
+
+
 def build(out, with_sound=True):
     written = []
     written += build_sheets(out)
     written += build_tiles(out)
     written += build_fonts(out)
     written += build_particles(out)
+    written += build_icons(out)
     if with_sound:
         written += build_sounds(out)
     return sorted(written)

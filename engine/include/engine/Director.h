@@ -37,8 +37,9 @@ public:
     // --- time --------------------------------------------------------------------------------
     // One frame: unless paused, step the scheduler (actions, updates, timers) with dt; switch to
     // a pending scene; draw the running scene if a renderer is set; drain the autorelease pool.
-    // Does nothing while the animation is stopped.
-    void mainLoop(float dt);
+    // Does nothing while the animation is stopped. With `draw` false the frame is stepped but
+    // not drawn (a loop catching up draws only its last step).
+    void mainLoop(float dt, bool draw = true);
     // Called after every scheduler step of mainLoop, outside the step, so it may step the
     // scheduler itself. One observer at a time: a new one replaces the one before, and
     // removeStepObserver removes it only for the owner that set it.

@@ -75,7 +75,28 @@ private:
 };
 
 // Key codes the game uses; Back is the Android back key (Escape and Backspace on the desktop).
-enum class KeyCode : int { None = 0, Back = 6, Enter = 35, Space = 59 };
+// Back is the phone's back key (Escape and Backspace on a keyboard, B on a game controller). The
+// others come from a desktop keyboard or controller; the game's own listeners look only at Back.
+enum class KeyCode : int {
+    None = 0,
+    Back = 6,
+    Tab = 7,
+    BackTab = 8,  // Shift+Tab
+    LeftArrow = 26,
+    RightArrow = 27,
+    UpArrow = 28,
+    DownArrow = 29,
+    Enter = 35,
+    Space = 59,
+    P = 140,
+    W = 147,
+    PadA = 200,
+    PadStart = 201,
+    PadUp = 202,
+    PadDown = 203,
+    PadLeft = 204,
+    PadRight = 205,
+};
 
 class EventKeyboard : public Event {
 public:

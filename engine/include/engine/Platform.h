@@ -91,18 +91,39 @@ private:
 };
 
 struct WindowOptions {
-    Size frameSize{0, 0};  // 0 × 0: the largest 9:16 portrait frame that fits the screen
+    // The requested window size in pixels, whose shape is also the game's when gameDesign is
+    // empty; 0 × 0: windowSize, or the largest whole multiple of the game that fits the screen.
+    // Either way the window fits the screen's usable area.
+    Size frameSize{0, 0};
+    // A window size remembered from an earlier run (screen coordinates), used without frameSize.
+    Size windowSize{0, 0};
+    bool fullscreen = false;  // start in borderless fullscreen
+    // The game's design area in points: the window shows it letterboxed, scaled by whole
+    // numbers where it fits (see letterboxGame). 0 × 0: 320 points wide in frameSize's shape.
+    Size gameDesign{0, 0};
     std::string title = "Vornack";
     unsigned maxFrames = 0;  // 0: run until the window is closed
     // Called before every frame is run (not while in the background), after that frame's input
     // has been delivered; returning false ends the loop as a normal end.
     std::function<bool()> beforeFrame;
+    // Sees every key and controller button before the engine; returning true keeps it from the
+    // engine's keyboard listeners. Controller buttons arrive as Pad* codes, B as Back.
+    std::function<bool(KeyCode key, bool pressed)> keyFilter;
+    // Called when a mouse button or finger goes down in the window.
+    std::function<void()> onPointerDown;
+    // Told the windowed size (screen coordinates; the size to return to while fullscreen) and
+    // whether the window is fullscreen, each time fullscreen is toggled and when the loop ends.
+    std::function<void(const Size& windowSize, bool fullscreen)> saveWindowState;
 };
 
-// Runs the application in an SDL2 window until it is closed (or maxFrames have run): real dt,
-// frames paced at the director's animation interval, mouse and fingers as touches, Escape and
-// Backspace as the back key, minimised or unfocused as the background. Returns the process exit
-// status: 0 after a normal end, 1 (one error line) when the window or the launch failed.
+// Runs the application in a resizable SDL2 window until it is closed (or maxFrames have run):
+// fixed steps of FramePacer::STEP_SECONDS, 60 a second, presented on vertical sync where the
+// display allows it; the game letterboxed in the drawable's real pixels and redrawn whenever the
+// window is exposed or resized, also while paused; F11 and Alt+Enter toggle borderless
+// fullscreen; mouse and fingers as touches; Escape and Backspace as the back key; game
+// controllers as keys (see keyFilter); minimised or unfocused as the background. Returns the
+// process exit status: 0 after a normal end, 1 (one error line) when the window or the launch
+// failed.
 int runWindowLoop(Application& app, const WindowOptions& options = {});
 
 // True when a window can be opened here: a display is reachable and SDL's video driver is not

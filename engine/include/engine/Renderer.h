@@ -71,6 +71,12 @@ public:
     virtual void present() = 0;
     // The current frame as tightly packed RGBA rows, top row first.
     virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+    // Later geometry is drawn into this rectangle of the output (pixels, y down), its top-left
+    // corner the geometry's origin, and clipped to it; clear still fills the whole output. An
+    // empty rectangle means the whole output. Backends without an output ignore it.
+    virtual void setViewport(int x, int y, int width, int height) {}
+    // Whether presenting waits for the display's vertical sync; false when that cannot be set.
+    virtual bool setVsync(bool on) { return false; }
 };
 
 class Renderer {

@@ -172,7 +172,7 @@ void Director::setNextScene() {
 
 // --- time ------------------------------------------------------------------------------------
 
-void Director::mainLoop(float dt) {
+void Director::mainLoop(float dt, bool draw) {
     if (!animating_) return;
     Impl& d = *impl_;
     if (!paused_) {
@@ -192,7 +192,7 @@ void Director::mainLoop(float dt) {
         }
     }
     if (d.nextScene) setNextScene();
-    if (renderer_) drawScene();
+    if (renderer_ && draw) drawScene();
     ++totalFrames_;
     AutoreleasePool::drain();
 }

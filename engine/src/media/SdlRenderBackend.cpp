@@ -128,6 +128,13 @@ public:
 
     void present() override { SDL_RenderPresent(renderer_); }
 
+    void setViewport(int x, int y, int width, int height) override {
+        const SDL_Rect rect{x, y, width, height};
+        SDL_RenderSetViewport(renderer_, width > 0 && height > 0 ? &rect : nullptr);
+    }
+
+    bool setVsync(bool on) override { return SDL_RenderSetVSync(renderer_, on ? 1 : 0) == 0; }
+
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override {
         if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) {
             ENGINE_LOG_ERROR("RENDER", "SDL_GetRendererOutputSize: %s", SDL_GetError());

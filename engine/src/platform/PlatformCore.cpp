@@ -43,9 +43,9 @@ bool PlatformCore::launch(const Size& frameSize, std::unique_ptr<RenderBackend> 
     return true;
 }
 
-void PlatformCore::runFrame(float dt) {
+void PlatformCore::runFrame(float dt, bool draw) {
     if (!launched_ || background_) return;
-    Director::getInstance()->mainLoop(dt);
+    Director::getInstance()->mainLoop(dt, draw);
     ++frames_;
 }
 

@@ -25,8 +25,9 @@ public:
     bool launch(const Size& frameSize, std::unique_ptr<RenderBackend> backend);
     bool isLaunched() const { return launched_; }
 
-    // One frame of `dt` seconds; nothing before launch or while in the background.
-    void runFrame(float dt);
+    // One frame of `dt` seconds, drawn unless `draw` is false; nothing before launch or while
+    // in the background.
+    void runFrame(float dt, bool draw = true);
     unsigned getFrameCount() const { return frames_; }
 
     // Input in design points; dropped before launch and while in the background.

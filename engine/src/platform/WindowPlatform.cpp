@@ -1,16 +1,19 @@
 #include <SDL.h>
 #include <engine/Director.h>
+#include <engine/FramePacer.h>
 #include <engine/Log.h>
 #include <engine/Platform.h>
 #include <engine/RenderBackends.h>
 #include <engine/Renderer.h>
 #include <engine/View.h>
+#include <engine/WindowLayout.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/PlatformCore.h"
 
@@ -57,36 +60,40 @@ private:
     std::array<Slot, MAX_TOUCHES> slots_{};
 };
 
-// The largest 9:16 portrait window that fits in 90 % of the display's usable area, leaving
-// room for the window decorations.
-void fitPortraitFrame(int& width, int& height) {
-    SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
-        width = 450;
-        height = 800;
-        return;
-    }
-    double maxWidth = usable.w * 0.9;
-    double maxHeight = usable.h * 0.9;
-    double fittedHeight = std::min(maxHeight, maxWidth * 16.0 / 9.0);
-    height = std::max(16, static_cast<int>(fittedHeight));
-    width = std::max(9, static_cast<int>(fittedHeight * 9.0 / 16.0));
+// The display's refresh rate in hertz, 0 when SDL does not know it.
+int displayRefreshRate(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+double secondsNow() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 class WindowLoop {
 public:
-    WindowLoop(Application& app, const WindowOptions& options) : core_(app), options_(options) {}
+    WindowLoop(Application& app, const WindowOptions& options) : core_(app), options_(options) {
+        design_ = options_.gameDesign.width > 0 && options_.gameDesign.height > 0
+                      ? options_.gameDesign
+                      : gameDesignForFrame(options_.frameSize, 320.0f);
+    }
 
     int run() {
         if (!open()) return 1;
-        if (!core_.launch(frame_, std::move(backend_))) return 1;
+        if (!core_.launch(viewport_.frame, std::move(backend_))) return 1;
+        applyLayout();
         pump();
+        saveState();
         return 0;
     }
 
     ~WindowLoop() {
         core_.shutdown();
         backend_.reset();  // a renderer that never reached the core goes before its window
+        for (SDL_GameController* controller : controllers_) SDL_GameControllerClose(controller);
+        if (controllersStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (window_) SDL_DestroyWindow(window_);
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
         // The last user of SDL also frees its global state (the desktop bus connection, hints).
@@ -104,56 +111,92 @@ private:
             return false;
         }
         videoStarted_ = true;
-        int width = static_cast<int>(options_.frameSize.width);
-        int height = static_cast<int>(options_.frameSize.height);
-        if (width <= 0 || height <= 0) fitPortraitFrame(width, height);
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+        const Size request = options_.frameSize.width > 0 ? options_.frameSize : options_.windowSize;
+        int width = 0;
+        int height = 0;
+        fitWindowToScreen(request, design_, usable.w, usable.h, width, height);
+        // Made as a window and switched to fullscreen once it is on screen: a window made (or
+        // switched) fullscreen before it is mapped can stay unmapped under an X window manager.
+        const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
         window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+                                   height, flags);
         if (!window_) {
             ENGINE_LOG_ERROR("PLATFORM", "window: cannot create a %d x %d window: %s", width, height, SDL_GetError());
             return false;
         }
+        windowedSize_ = Size(static_cast<float>(width), static_cast<float>(height));
+        fullscreenPending_ = options_.fullscreen;
+        // Small enough for any screen, large enough to read the buttons.
+        SDL_SetWindowMinimumSize(window_, 160, 160);
         std::string error;
         backend_ = createWindowRenderBackend(window_, &error);
         if (!backend_) {
             ENGINE_LOG_ERROR("PLATFORM", "window: no renderer: %s", error.c_str());
             return false;
         }
-        frame_ = measureFrame();
+        pacer_ = FramePacer(displayRefreshRate(window_));
+        backend_->setVsync(pacer_.usesVsync());
+        viewport_ = letterboxGame(outputWidth(backend_.get()), outputHeight(backend_.get()), design_);
         return true;
     }
 
-    // The frame is the drawable size in device pixels, which is larger than the window's size
-    // in screen coordinates on high-density displays. The window is not resizable, so it is
-    // measured once.
-    Size measureFrame() const {
-        Size output = backend_->getOutputSize();
+    static int outputWidth(RenderBackend* backend) { return static_cast<int>(backend->getOutputSize().width); }
+    static int outputHeight(RenderBackend* backend) { return static_cast<int>(backend->getOutputSize().height); }
+
+    RenderBackend* backend() const {
+        Renderer* renderer = core_.getRenderer();
+        return renderer ? renderer->getBackend() : nullptr;
+    }
+
+    // The drawable is measured in device pixels, which are more than the window's screen
+    // coordinates on high-density displays.
+    void applyLayout() {
+        layoutPending_ = false;
+        RenderBackend* target = backend();
+        if (!target) return;
+        Size output = target->getOutputSize();
         if (output.width <= 0 || output.height <= 0) {
             int w = 0;
             int h = 0;
             SDL_GetWindowSize(window_, &w, &h);
             output = Size(static_cast<float>(w), static_cast<float>(h));
         }
-        return output;
+        output_ = output;
+        viewport_ = letterboxGame(static_cast<int>(output.width), static_cast<int>(output.height), design_);
+        target->setViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+        if (View* view = Director::getInstance()->getOpenGLView()) {
+            if (viewport_.width > 0 && viewport_.height > 0) view->setFrameSize(viewport_.frame);
+        }
+        redrawPending_ = true;
     }
 
+    void redraw() {
+        redrawPending_ = false;
+        if (core_.getRenderer()) Director::getInstance()->drawScene();
+    }
+
+    // A drawable pixel (y down) to a design point, through the letterbox.
     Vec2 toDesign(float pixelX, float pixelY) const {
+        const float x = pixelX - static_cast<float>(viewport_.x);
+        const float y = pixelY - static_cast<float>(viewport_.y);
         View* view = Director::getInstance()->getOpenGLView();
-        return view ? view->frameToDesign(pixelX, pixelY) : Vec2(pixelX, pixelY);
+        return view ? view->frameToDesign(x, y) : Vec2(x, y);
     }
 
-    // Mouse positions are in window coordinates; the view wants drawable pixels.
+    // Mouse positions are in window coordinates; the drawable may have more pixels.
     Vec2 mouseToDesign(int x, int y) const {
         int windowW = 0;
         int windowH = 0;
         SDL_GetWindowSize(window_, &windowW, &windowH);
-        float sx = windowW > 0 ? frame_.width / static_cast<float>(windowW) : 1.0f;
-        float sy = windowH > 0 ? frame_.height / static_cast<float>(windowH) : 1.0f;
+        float sx = windowW > 0 ? output_.width / static_cast<float>(windowW) : 1.0f;
+        float sy = windowH > 0 ? output_.height / static_cast<float>(windowH) : 1.0f;
         return toDesign(static_cast<float>(x) * sx, static_cast<float>(y) * sy);
     }
 
     // Finger positions are normalised to the window (0 to 1).
-    Vec2 fingerToDesign(float x, float y) const { return toDesign(x * frame_.width, y * frame_.height); }
+    Vec2 fingerToDesign(float x, float y) const { return toDesign(x * output_.width, y * output_.height); }
 
     void goBackground() {
         core_.enterBackground();
@@ -163,7 +206,168 @@ private:
     void goForeground() {
         if (!core_.isInBackground()) return;
         core_.enterForeground();
-        freshDelta_ = true;  // the time spent in the background is not a frame's time
+        freshDelta_ = true;  // the time spent in the background is not game time
+    }
+
+    void toggleFullscreen() {
+        const bool wanted = !fullscreen_;
+        if (SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            ENGINE_LOG_ERROR("PLATFORM", "window: cannot %s fullscreen: %s", wanted ? "enter" : "leave",
+                             SDL_GetError());
+            return;
+        }
+        fullscreen_ = wanted;
+        layoutPending_ = true;
+        saveState();
+    }
+
+    void saveState() const {
+        if (options_.saveWindowState) options_.saveWindowState(windowedSize_, fullscreen_);
+    }
+
+    void handleWindowEvent(const SDL_WindowEvent& window) {
+        switch (window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                goBackground();
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                goForeground();
+                layoutPending_ = true;
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                // The window manager may change fullscreen itself (its own key or menu).
+                fullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+                if (!fullscreen_) {
+                    int w = 0;
+                    int h = 0;
+                    SDL_GetWindowSize(window_, &w, &h);
+                    windowedSize_ = Size(static_cast<float>(w), static_cast<float>(h));
+                }
+                layoutPending_ = true;
+                break;
+            }
+            case SDL_WINDOWEVENT_EXPOSED:
+                redrawPending_ = true;
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                running_ = false;
+                break;
+            default:
+                break;
+        }
+    }
+
+    void deliverKey(KeyCode key, bool pressed) {
+        if (key == KeyCode::None) return;
+        if (options_.keyFilter && options_.keyFilter(key, pressed)) return;
+        core_.key(key, pressed);
+    }
+
+    void handleKey(const SDL_KeyboardEvent& key, bool pressed) {
+        const SDL_Keycode sym = key.keysym.sym;
+        const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+        if (pressed && !key.repeat && (sym == SDLK_F11 || (enter && (key.keysym.mod & KMOD_ALT)))) {
+            // The Enter of Alt+Enter is the window's: its release goes nowhere either.
+            if (enter) swallowEnterRelease_ = true;
+            toggleFullscreen();
+            return;
+        }
+        if (!pressed && enter && swallowEnterRelease_) {
+            swallowEnterRelease_ = false;
+            return;
+        }
+        if (key.repeat) return;
+        deliverKey(toKeyCode(sym, key.keysym.mod), pressed);
+    }
+
+    static KeyCode toKeyCode(SDL_Keycode sym, Uint16 mod) {
+        switch (sym) {
+            case SDLK_ESCAPE:
+            case SDLK_BACKSPACE:
+            case SDLK_AC_BACK:
+                return KeyCode::Back;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+                return KeyCode::Enter;
+            case SDLK_SPACE:
+                return KeyCode::Space;
+            case SDLK_TAB:
+                return (mod & KMOD_SHIFT) ? KeyCode::BackTab : KeyCode::Tab;
+            case SDLK_UP:
+                return KeyCode::UpArrow;
+            case SDLK_DOWN:
+                return KeyCode::DownArrow;
+            case SDLK_LEFT:
+                return KeyCode::LeftArrow;
+            case SDLK_RIGHT:
+                return KeyCode::RightArrow;
+            case SDLK_p:
+                return KeyCode::P;
+            case SDLK_w:
+                return KeyCode::W;
+            default:
+                return KeyCode::None;
+        }
+    }
+
+    static KeyCode toKeyCode(Uint8 button) {
+        switch (button) {
+            case SDL_CONTROLLER_BUTTON_A:
+                return KeyCode::PadA;
+            case SDL_CONTROLLER_BUTTON_B:
+                return KeyCode::Back;
+            case SDL_CONTROLLER_BUTTON_START:
+                return KeyCode::PadStart;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                return KeyCode::PadUp;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                return KeyCode::PadDown;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                return KeyCode::PadLeft;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                return KeyCode::PadRight;
+            default:
+                return KeyCode::None;
+        }
+    }
+
+    // Controllers are looked for after the first frame is up, so scanning the devices does not
+    // delay the first picture; SDL then reports the ones already plugged in as added.
+    void startControllers() {
+        if (controllersStarted_) return;
+        controllersStarted_ = true;
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            ENGINE_LOG_ERROR("PLATFORM", "game controllers: %s", SDL_GetError());
+            controllersStarted_ = false;
+            controllersFailed_ = true;
+        }
+    }
+
+    void addController(int deviceIndex) {
+        SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+        if (!controller) {
+            ENGINE_LOG_ERROR("PLATFORM", "game controller %d: %s", deviceIndex, SDL_GetError());
+            return;
+        }
+        for (SDL_GameController* known : controllers_) {
+            if (known == controller) {
+                SDL_GameControllerClose(controller);  // already open: drop the second reference
+                return;
+            }
+        }
+        controllers_.push_back(controller);
+    }
+
+    void removeController(SDL_JoystickID id) {
+        for (size_t i = 0; i < controllers_.size(); ++i) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controllers_[i])) == id) {
+                SDL_GameControllerClose(controllers_[i]);
+                controllers_.erase(controllers_.begin() + static_cast<long>(i));
+                return;
+            }
+        }
     }
 
     void handle(const SDL_Event& event) {
@@ -178,32 +382,27 @@ private:
                 goForeground();
                 break;
             case SDL_WINDOWEVENT:
-                switch (event.window.event) {
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        goBackground();
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        goForeground();
-                        break;
-                    case SDL_WINDOWEVENT_CLOSE:
-                        running_ = false;
-                        break;
-                    default:
-                        break;
-                }
+                handleWindowEvent(event.window);
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                if (event.key.repeat) break;
-                KeyCode key = toKeyCode(event.key.keysym.sym);
-                if (key != KeyCode::None) core_.key(key, event.type == SDL_KEYDOWN);
+            case SDL_KEYUP:
+                handleKey(event.key, event.type == SDL_KEYDOWN);
                 break;
-            }
+            case SDL_CONTROLLERDEVICEADDED:
+                addController(event.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                removeController(event.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (!core_.isInBackground())
+                    deliverKey(toKeyCode(event.cbutton.button), event.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
                 if (touches_.find(TouchIdMap::MOUSE_DEVICE, 0) >= 0) break;
+                if (options_.onPointerDown) options_.onPointerDown();
                 pointerDown(TouchIdMap::MOUSE_DEVICE, 0, mouseToDesign(event.button.x, event.button.y));
                 break;
             case SDL_MOUSEMOTION:
@@ -216,6 +415,7 @@ private:
                 break;
             case SDL_FINGERDOWN:
                 if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+                if (options_.onPointerDown) options_.onPointerDown();
                 pointerDown(event.tfinger.touchId, event.tfinger.fingerId,
                             fingerToDesign(event.tfinger.x, event.tfinger.y));
                 break;
@@ -231,22 +431,6 @@ private:
                 break;
             default:
                 break;
-        }
-    }
-
-    static KeyCode toKeyCode(SDL_Keycode sym) {
-        switch (sym) {
-            case SDLK_ESCAPE:
-            case SDLK_BACKSPACE:
-            case SDLK_AC_BACK:
-                return KeyCode::Back;
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER:
-                return KeyCode::Enter;
-            case SDLK_SPACE:
-                return KeyCode::Space;
-            default:
-                return KeyCode::None;
         }
     }
 
@@ -268,58 +452,78 @@ private:
         touches_.release(id);
     }
 
+    // Runs the steps the pacer owes; false when the loop should end.
+    bool runSteps(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            if (options_.beforeFrame && !options_.beforeFrame()) return false;
+            // Only the last step of a pass is drawn: presenting waits for the display.
+            core_.runFrame(static_cast<float>(FramePacer::STEP_SECONDS), i + 1 == steps);
+            if (options_.maxFrames != 0 && ++frames_ >= options_.maxFrames) return false;
+        }
+        return true;
+    }
+
     void pump() {
-        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-        Uint64 lastFrame = SDL_GetPerformanceCounter();
-        Uint64 nextFrameAt = lastFrame;
-        unsigned frames = 0;
+        pacer_.restart(secondsNow());
         while (running_) {
             SDL_Event event;
             while (running_ && SDL_PollEvent(&event)) handle(event);
             if (!running_) break;
+            if (layoutPending_) applyLayout();
             if (core_.isInBackground()) {
+                // Frozen, but a window uncovered or resized shows the game again.
+                if (redrawPending_) redraw();
                 if (SDL_WaitEventTimeout(&event, BACKGROUND_WAIT_MS)) handle(event);
                 continue;
             }
 
             Director* director = Director::getInstance();
-            const Uint64 now = SDL_GetPerformanceCounter();
-            float dt = static_cast<float>(static_cast<double>(now - lastFrame) / frequency);
-            // After startAnimation (or coming back from the background) the time spent stopped
-            // is not a frame's time: that frame steps by zero and measuring starts again.
             if (director->isFreshDeltaRequested() || freshDelta_) {
                 director->clearFreshDeltaRequest();
                 freshDelta_ = false;
-                dt = 0.0f;
-                nextFrameAt = now;
+                pacer_.restart(secondsNow());
             }
-            lastFrame = now;
-            if (options_.beforeFrame && !options_.beforeFrame()) break;
-            core_.runFrame(dt);
-            if (options_.maxFrames != 0 && ++frames >= options_.maxFrames) break;
+            const int steps = pacer_.stepsDue(secondsNow());
+            if (steps > 0) {
+                redrawPending_ = false;
+                if (!runSteps(steps)) break;
+            } else if (pacer_.usesVsync() || redrawPending_) {
+                // On vertical sync every refresh is presented: waiting for it paces the loop.
+                redraw();
+            }
+            if (!controllersStarted_ && !controllersFailed_) startControllers();
+            if (fullscreenPending_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) {
+                fullscreenPending_ = false;
+                toggleFullscreen();
+            }
 
-            // Pace to the director's interval against a running deadline, so that sleeping in
-            // whole milliseconds does not drift; a frame that overran starts a new schedule.
-            const double interval = std::max(0.0, director->getAnimationInterval());
-            nextFrameAt += static_cast<Uint64>(interval * frequency);
-            const Uint64 after = SDL_GetPerformanceCounter();
-            if (after < nextFrameAt) {
-                SDL_Delay(static_cast<Uint32>(static_cast<double>(nextFrameAt - after) * 1000.0 / frequency));
-            } else {
-                nextFrameAt = after;
-            }
+            const double wait = pacer_.waitAfter(secondsNow());
+            if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
         }
     }
 
     PlatformCore core_;
     WindowOptions options_;
+    Size design_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<RenderBackend> backend_;  // handed to the core at launch
-    Size frame_;
+    GameViewport viewport_;
+    Size output_;
+    Size windowedSize_;
+    FramePacer pacer_;
     TouchIdMap touches_;
+    std::vector<SDL_GameController*> controllers_;
+    unsigned frames_ = 0;
     bool videoStarted_ = false;
+    bool controllersStarted_ = false;
+    bool controllersFailed_ = false;
     bool running_ = true;
     bool freshDelta_ = false;
+    bool fullscreen_ = false;
+    bool layoutPending_ = false;
+    bool redrawPending_ = false;
+    bool swallowEnterRelease_ = false;
+    bool fullscreenPending_ = false;  // to be made fullscreen once shown
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <engine/FileUtils.h>
 #include <engine/ImageDecoder.h>
 #include <engine/Layer.h>
+#include <engine/FramePacer.h>
 #include <engine/Platform.h>
 #include <engine/Renderer.h>
 #include <engine/Scene.h>
@@ -416,7 +417,7 @@ TEST_F(WindowLoopTest, PlatformEventsBecomeTouchesKeysAndLifecycleCalls) {
     TestApplication app(&record);
     app.animationInterval = 0.0;  // no pacing: the test runs as fast as it can
     WindowOptions options;
-    options.frameSize = {640, 1136};  // 320 × 568 design points, 2 pixels each
+    options.frameSize = {320, 568};  // a window of 320 × 568 design points, 1 pixel each
     options.maxFrames = 500;          // a safety net should quit never arrive
     std::vector<float> dtAfterForeground;
     int foregroundFrame = -1;
@@ -469,15 +470,18 @@ TEST_F(WindowLoopTest, PlatformEventsBecomeTouchesKeysAndLifecycleCalls) {
     };
 
     EXPECT_EQ(runWindowLoop(hook, options), 0);
-    EXPECT_EQ(app.frameAtLaunch, Size(640, 1136));
+    EXPECT_EQ(app.frameAtLaunch, Size(320, 568));
     EXPECT_EQ(app.viewNameAtLaunch, "Game");
-    const std::vector<std::string> expected = {"began 50,468", "moved 55,463", "ended 60,458",
-                                               "key-down 6",   "key-up 6",     "key-down 6",
-                                               "key-up 6",     "began 80,284", "ended 80,284"};
+    const std::vector<std::string> expected = {"began 100,368", "moved 110,358", "ended 120,348",
+                                               "key-down 6",    "key-up 6",      "key-down 6",
+                                               "key-up 6",      "began 80,284",  "ended 80,284"};
     EXPECT_EQ(record.input, expected);
     EXPECT_EQ(record.hooks, (std::vector<std::string>{"launched", "background", "foreground"}));
     ASSERT_EQ(dtAfterForeground.size(), 1u);
-    EXPECT_EQ(dtAfterForeground[0], 0.0f) << "the time spent in the background is not a frame";
+    // Every frame is one fixed step, the first after the background too: the time spent there
+    // is not game time.
+    EXPECT_EQ(dtAfterForeground[0], static_cast<float>(FramePacer::STEP_SECONDS));
+    for (float dt : record.dts) EXPECT_EQ(dt, static_cast<float>(FramePacer::STEP_SECONDS));
     EXPECT_LT(record.dts.size(), 20u) << "the loop ended on quit";
     EXPECT_GE(record.dts.size(), 8u);
 }

@@ -266,7 +266,7 @@ TEST_F(ProgramTest, TheTitlesHelpPageAndSoundSwitch) {
         "120 back\n"
         "130 tap " + TITLE_START + "   # never reached: the exit prompt ended the program\n";
     // clang-format on
-    const auto result = play(script, {"--frames", "200"});
+    const auto result = play(script, {"--frames", "200", "--verbose"});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<HostLine> log = host();
     EXPECT_EQ(describe(log), (std::vector<std::string>{
@@ -281,7 +281,7 @@ TEST_F(ProgramTest, TheTitlesHelpPageAndSoundSwitch) {
                              }));
     EXPECT_EQ(log.back().frame, 120u);
     EXPECT_EQ(apptest::pngSize(folder + "/help.png"), std::make_pair(640, 1136));
-    // Every call went to standard error too, one line each.
+    // With --verbose every call went to standard error too, one line each.
     size_t echoed = 0;
     for (size_t at = result.err.find("host: {"); at != std::string::npos; at = result.err.find("host: {", at + 1))
         ++echoed;
@@ -405,7 +405,8 @@ TEST_F(ProgramTest, HelpPrintsTheOptions) {
     const auto result = runProgram(folder, {"--help"});
     EXPECT_EQ(result.status, 0);
     for (const char* option : {"--headless", "--audio", "--frames N", "--frame WxH", "--assets DIR", "--data DIR",
-                               "--seed N", "--stage N", "--script FILE", "--host-log FILE", "--trace FILE", "--help"})
+                               "--seed N", "--stage N", "--script FILE", "--host-log FILE", "--trace FILE", "--verbose",
+                               "--version", "--help"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
 }
 
@@ -455,49 +456,25 @@ TEST_F(ProgramTest, SigtermEndsAHeadlessRunWithOrWithoutAudio) {
     }
 }
 
-// The window mode under a virtual display: the game opens its window, a real click on the
-// title's ranking button (through the X server's test extension) reaches the host, and Escape
-// asks for the exit prompt, which ends the program. A program still starting on a loaded machine
-// may miss a click, so the click is repeated until the host log shows its answer.
-TEST_F(ProgramTest, TheWindowModeStartsUnderAVirtualDisplayAndAnswersAClick) {
-#ifndef VORNACK_XCLICK
-    GTEST_SKIP() << "built without X11 development files: no click helper";
-#else
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    // A 360 x 640 frame is 1.125 pixels a point over a 320 x 569 design area, y down.
-    auto pixel = [](int x, int y) {
-        return "click:" + std::to_string(static_cast<int>(x * 1.125)) + "," +
-               std::to_string(static_cast<int>((569 - y) * 1.125));
-    };
-    const std::string actions = pixel(235, 173) + ":host.jsonl:T_WORLD_RANKING key:Escape";
-    // The frame limit only guards against a program that never ends (30 s at 60 frames a second).
-    const std::string script = std::string("'") + VORNACK_PROGRAM +
-                               "' --frame 360x640 --frames 1800 --data store --host-log host.jsonl & '" +
-                               VORNACK_XCLICK + "' Vornack 30 " + actions + "; wait";
-    apptest::writeText(folder + "/run.sh", script + "\n");
-    // xvfb-run's search for a free display is not atomic: two started together may share one
-    // (and the helper would click the other program's window), so each test starts its search
-    // at a display number of its own.
-    const std::string firstDisplay = std::to_string(100 + getpid() % 800);
-    const std::string command = "cd '" + folder + "' && env -u SDL_VIDEODRIVER timeout 120 xvfb-run -a -n " +
-                                firstDisplay + " -s '-screen 0 1280x1280x24' sh run.sh >program.out 2>program.err";
-    const int status = std::system(command.c_str());
-    const std::string out = apptest::readText(folder + "/program.out");
-    ASSERT_EQ(status, 0) << out << apptest::readText(folder + "/program.err");
-    EXPECT_NE(out.find("key:Escape"), std::string::npos) << out;
-    const std::vector<HostLine> log = host();
-    const std::vector<std::string> calls = describe(log);
-    ASSERT_GE(calls.size(), 6u);
-    EXPECT_EQ(calls[0], "setWindowSize 320,569");
-    EXPECT_EQ(calls[1], "onSceneEnter 1");
-    // Each answered click is the ranking button's three calls; the exit prompt comes last.
-    EXPECT_EQ(calls.size() % 3, 0u);
-    for (size_t i = 2; i + 1 < calls.size(); i += 3) {
-        EXPECT_EQ(calls[i], "rankingShowLeaderBoard 1");
-        EXPECT_EQ(calls[i + 1], "reportFlurryWithEvent \"T_WORLD_RANKING\"");
-        EXPECT_EQ(calls[i + 2], "showInterstitialAdEveryTime");
+TEST_F(ProgramTest, VersionPrintsTheVersion) {
+    const auto result = runProgram(folder, {"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, std::string("vornack ") + VORNACK_VERSION + "\n");
+}
+
+// The console stays quiet in normal play: the host's calls go to the host log, and to standard
+// error only with --verbose.
+TEST_F(ProgramTest, HostCallsReachTheConsoleOnlyWithVerbose) {
+    for (bool verbose : {false, true}) {
+        std::vector<std::string> args = {"--headless", "--frames", "30", "--host-log", "host.jsonl"};
+        if (verbose) args.push_back("--verbose");
+        const auto result = runProgram(folder, args);
+        EXPECT_EQ(result.status, 0);
+        const size_t lines = host().size();
+        ASSERT_GE(lines, 2u);
+        size_t echoed = 0;
+        for (size_t at = result.err.find("host: {"); at != std::string::npos; at = result.err.find("host: {", at + 1))
+            ++echoed;
+        EXPECT_EQ(echoed, verbose ? lines : 0u) << result.err;
     }
-    EXPECT_EQ(calls.back(), "showExitAd");
-    EXPECT_LT(log.back().frame, 1799u) << "the exit prompt ended the program, not the frame limit";
-#endif
 }

@@ -2,10 +2,15 @@
 // that name to be shown on the X display, then plays the actions in order, the way a user would:
 // through the XTEST extension, which moves the real pointer and presses real keys.
 //   click:X,Y   a left click at (X, Y) in the window's pixels
-//   click:X,Y:FILE:TEXT
-//               the same click, repeated once a second until FILE contains TEXT (a program that
-//               is still starting may miss the first ones)
-//   key:NAME    a key pressed and released (an X key name: Escape, BackSpace, ...)
+//   click:X,Y:FILE:TEXT[:N]
+//               the same click, repeated once a second until FILE contains TEXT (N times, when
+//               given; a program that is still starting may miss the first clicks)
+//   key:NAME    a key pressed and released (an X key name: Escape, BackSpace, ...); NAME+NAME
+//               presses them in order and releases them the other way (Alt_L+Return)
+//   down:NAME, up:NAME
+//               a key pressed, or released, alone (to hold it)
+//   resize:W,H  asks for the window to be W x H, as a window manager's resize would
+//   size:W,H    waits (up to SECONDS from the start) until the window is W x H
 //   wait:MS     a pause
 // Exit status 0 after the actions, 1 when no such window appeared, 2 on bad arguments. The
 // program tests use it to drive the game's window under a virtual display.
@@ -22,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,11 +66,14 @@ bool isViewable(Display* display, Window window) {
 
 void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-bool fileContains(const std::string& path, const std::string& text) {
+bool fileContains(const std::string& path, const std::string& text, int times) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
-    return content.str().find(text) != std::string::npos;
+    const std::string all = content.str();
+    int found = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++found;
+    return found >= times;
 }
 
 }  // namespace
@@ -112,9 +121,16 @@ int main(int argc, char** argv) {
             std::string file, text;
             const std::string rest = action.substr(static_cast<size_t>(consumed));
             const size_t split = rest.find(':', 1);
+            int times = 1;
             if (rest.size() > 1 && rest[0] == ':' && split != std::string::npos) {
                 file = rest.substr(1, split - 1);
                 text = rest.substr(split + 1);
+                const size_t count = text.rfind(':');
+                if (count != std::string::npos && count + 1 < text.size() &&
+                    text.find_first_not_of("0123456789", count + 1) == std::string::npos) {
+                    times = std::atoi(text.c_str() + count + 1);
+                    text.resize(count);
+                }
             }
             for (;;) {
                 window = waitForWindow();
@@ -132,26 +148,64 @@ int main(int argc, char** argv) {
                 XFlush(display);
                 if (file.empty()) break;
                 pause(800);
-                if (fileContains(file, text)) break;
+                if (fileContains(file, text, times)) break;
                 if (std::chrono::steady_clock::now() >= deadline) {
                     std::fprintf(stderr, "vornack-xclick: \"%s\" never showed \"%s\"\n", file.c_str(), text.c_str());
                     return 1;
                 }
             }
-        } else if (action.compare(0, 4, "key:") == 0) {
+        } else if (action.compare(0, 4, "key:") == 0 || action.compare(0, 5, "down:") == 0 ||
+                   action.compare(0, 3, "up:") == 0) {
             window = waitForWindow();
             if (!window) return 1;
-            const KeySym symbol = XStringToKeysym(action.c_str() + 4);
-            const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
-            if (!code) {
-                std::fprintf(stderr, "vornack-xclick: unknown key \"%s\"\n", action.c_str() + 4);
-                return 2;
+            const size_t colon = action.find(':');
+            const std::string kind = action.substr(0, colon);
+            std::vector<KeyCode> codes;
+            std::stringstream names(action.substr(colon + 1));
+            for (std::string keyName; std::getline(names, keyName, '+');) {
+                const KeySym symbol = XStringToKeysym(keyName.c_str());
+                const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+                if (!code) {
+                    std::fprintf(stderr, "vornack-xclick: unknown key \"%s\"\n", keyName.c_str());
+                    return 2;
+                }
+                codes.push_back(code);
             }
-            fakeKey(display, code, True, 0);
+            if (kind != "up") {
+                for (KeyCode code : codes) {
+                    fakeKey(display, code, True, 0);
+                    XFlush(display);
+                    pause(30);
+                }
+            }
+            if (kind == "key") pause(100);
+            if (kind != "down") {
+                for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
+                    fakeKey(display, *it, False, 0);
+                    XFlush(display);
+                    pause(30);
+                }
+            }
+        } else if (std::sscanf(action.c_str(), "resize:%d,%d", &x, &y) == 2) {
+            window = waitForWindow();
+            if (!window) return 1;
+            XResizeWindow(display, window, static_cast<unsigned>(x), static_cast<unsigned>(y));
             XFlush(display);
-            pause(100);
-            fakeKey(display, code, False, 0);
-            XFlush(display);
+        } else if (std::sscanf(action.c_str(), "size:%d,%d", &x, &y) == 2) {
+            XWindowAttributes attributes{};
+            for (;;) {
+                window = waitForWindow();
+                if (!window) return 1;
+                if (XGetWindowAttributes(display, window, &attributes) && attributes.width == x &&
+                    attributes.height == y)
+                    break;
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    std::fprintf(stderr, "vornack-xclick: the window stayed %d x %d, not %d x %d\n", attributes.width,
+                                 attributes.height, x, y);
+                    return 1;
+                }
+                pause(50);
+            }
         } else if (std::sscanf(action.c_str(), "wait:%d", &ms) == 1) {
             pause(ms);
         } else {
