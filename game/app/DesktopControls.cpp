@@ -139,9 +139,7 @@ std::vector<engine::MenuItem*> DesktopControls::focusableItems() {
     return items;
 }
 
-engine::MenuItem* DesktopControls::getFocusedItem() const {
-    return keyboardMode_ && focusIsValid() ? focus_ : nullptr;
-}
+engine::MenuItem* DesktopControls::getFocusedItem() const { return keyboardMode_ && focusIsValid() ? focus_ : nullptr; }
 
 bool DesktopControls::focusIsValid() const {
     if (!focus_) return false;
@@ -257,7 +255,8 @@ bool DesktopControls::togglePause() {
         return false;
     auto* overlay = dynamic_cast<PauseLayer*>(game->getChildByTag(GameScene::TAG_PAUSE_LAYER));
     if (!overlay || !overlay->getMenu()) return false;
-    auto* resume = dynamic_cast<engine::MenuItem*>(overlay->getMenu()->getChildByTag(PauseLayer::TAG_BACK_TO_GAME_ITEM));
+    auto* resume =
+        dynamic_cast<engine::MenuItem*>(overlay->getMenu()->getChildByTag(PauseLayer::TAG_BACK_TO_GAME_ITEM));
     return activateIfUsable(overlay->getMenu(), resume);
 }
 
@@ -351,7 +350,8 @@ void DesktopControls::showHighlight() {
         frame = engine::Node::create();
         if (!frame) return;
         for (int i = 0; i < 4; ++i) {
-            if (engine::LayerColor* edge = engine::LayerColor::create(HIGHLIGHT_COLOR, 1, 1)) frame->addChild(edge, 0, i);
+            if (engine::LayerColor* edge = engine::LayerColor::create(HIGHLIGHT_COLOR, 1, 1))
+                frame->addChild(edge, 0, i);
         }
         running->addChild(frame, HIGHLIGHT_Z, HIGHLIGHT_TAG);
     }

@@ -26,7 +26,6 @@ public:
     static constexpr int HIGHLIGHT_Z = 9500;   // above the desktop panels
     static constexpr int HIGHLIGHT_TAG = 9500;
 
-
     // One key or controller button; true when it was used here, false when it should go on to
     // the game's keyboard listeners.
     bool key(engine::KeyCode key, bool pressed);
@@ -65,11 +64,11 @@ private:
     // Not held: the scene owns its buttons, and this object may outlive the director. The focus
     // is looked up among the screen's buttons before each use.
     engine::MenuItem* focus_ = nullptr;
-    const engine::Scene* scene_ = nullptr;  // the screen the focus belongs to; compared only
-    bool keyboardMode_ = false;             // a focus key was used since the last pointer press
-    bool lastInputWasKey_ = false;          // a panel opened by a key shows its focus at once
-    const engine::Node* panel_ = nullptr;   // the desktop panel seen last; compared only
+    const engine::Scene* scene_ = nullptr;   // the screen the focus belongs to; compared only
+    bool keyboardMode_ = false;              // a focus key was used since the last pointer press
+    bool lastInputWasKey_ = false;           // a panel opened by a key shows its focus at once
+    const engine::Node* panel_ = nullptr;    // the desktop panel seen last; compared only
     std::map<engine::KeyCode, Press> held_;  // keys down, and what their press did
-    std::set<engine::KeyCode> touchKeys_;   // held keys holding the centre touch
+    std::set<engine::KeyCode> touchKeys_;    // held keys holding the centre touch
     engine::Vec2 pressPoint_;
 };

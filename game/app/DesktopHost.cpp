@@ -2,10 +2,10 @@
 
 #include <engine/Platform.h>
 
-#include "app/DesktopOverlays.h"
-
 #include <cerrno>
 #include <cstring>
+
+#include "app/DesktopOverlays.h"
 
 std::string hostLogLine(unsigned frame, const HostCall& call) {
     // hostCallArgsToJson gives {"call":...}; the frame goes first.

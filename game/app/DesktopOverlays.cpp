@@ -89,8 +89,7 @@ bool DesktopPanel::initPanel(const std::string& title, const std::vector<std::st
     const float boxHeight = PADDING + textHeight + PADDING + BUTTON_HEIGHT + PADDING;
     const float boxX = (win.width - BOX_WIDTH) / 2;
     const float boxY = (win.height - boxHeight) / 2;
-    if (engine::LayerColor* edge =
-            engine::LayerColor::create(BOX_EDGE, BOX_WIDTH + 2 * EDGE, boxHeight + 2 * EDGE)) {
+    if (engine::LayerColor* edge = engine::LayerColor::create(BOX_EDGE, BOX_WIDTH + 2 * EDGE, boxHeight + 2 * EDGE)) {
         edge->setPosition(boxX - EDGE, boxY - EDGE);
         addChild(edge, 1);
     }
@@ -188,8 +187,8 @@ bool showRanking() {
 }
 
 bool showNeedsPhone() {
-    return showPanel(DesktopPanel::create("On the phone", {"This opens in the", "phone version."},
-                                          {{"OK", nullptr}}, nullptr));
+    return showPanel(
+        DesktopPanel::create("On the phone", {"This opens in the", "phone version."}, {{"OK", nullptr}}, nullptr));
 }
 
 bool showToast(const std::string& text) {

@@ -21,11 +21,11 @@ struct ProgramOptions {
     std::string dataFolder;        // --data DIR
     bool hasSeed = false;          // --seed N
     uint32_t seed = 0;
-    int stage = 0;            // --stage N (1 to 3); 0 for the title
-    bool practice = false;    // --practice: the --stage run is a practice run
-    std::string scriptPath;   // --script FILE
-    std::string hostLogPath;  // --host-log FILE
-    std::string tracePath;    // --trace FILE
+    int stage = 0;             // --stage N (1 to 3); 0 for the title
+    bool practice = false;     // --practice: the --stage run is a practice run
+    std::string scriptPath;    // --script FILE
+    std::string hostLogPath;   // --host-log FILE
+    std::string tracePath;     // --trace FILE
     bool nullDrawing = false;  // --draw null: headless frames are drawn into nothing
 
     // Reads argv[1..argc-1]; each option takes its value as the next word or after "=". A later

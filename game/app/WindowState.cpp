@@ -18,8 +18,8 @@ void WindowState::save(const WindowState& state) {
     const int width = static_cast<int>(state.size.width);
     const int height = static_cast<int>(state.size.height);
     const bool sizeKnown = width >= MIN_SIDE && height >= MIN_SIDE;
-    if ((!sizeKnown || (store->getIntegerForKey(WIDTH_KEY, 0) == width &&
-                        store->getIntegerForKey(HEIGHT_KEY, 0) == height)) &&
+    if ((!sizeKnown ||
+         (store->getIntegerForKey(WIDTH_KEY, 0) == width && store->getIntegerForKey(HEIGHT_KEY, 0) == height)) &&
         store->getBoolForKey(FULLSCREEN_KEY, false) == state.fullscreen && store->hasKey(FULLSCREEN_KEY))
         return;
     if (sizeKnown) {

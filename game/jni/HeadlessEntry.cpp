@@ -39,7 +39,9 @@ JNIEXPORT jint JNICALL Java_com_vornack_jvm_HeadlessGame_runScript(JNIEnv* env, 
 
     jni::JniHost host(hostClassPath ? jni::toUtf8(env, hostClassPath) : std::string(jni::HOST_CLASS_PATH));
     int status = 0;
-    auto run = [&] { status = runVornackProgram(static_cast<int>(argv.size()), argv.data(), {VORNACK_ASSET_DIR}, &host); };
+    auto run = [&] {
+        status = runVornackProgram(static_cast<int>(argv.size()), argv.data(), {VORNACK_ASSET_DIR}, &host);
+    };
     if (onNativeThread) {
         // As on a phone, where the game has a thread of its own that the VM has never seen.
         std::thread game(run);

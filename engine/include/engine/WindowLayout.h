@@ -13,8 +13,8 @@ struct GameViewport {
     int y = 0;
     int width = 0;
     int height = 0;
-    Size frame;        // the view's frame in pixels; its width over designWidth is the scale
-    float scale = 0;   // pixels per design point
+    Size frame;       // the view's frame in pixels; its width over designWidth is the scale
+    float scale = 0;  // pixels per design point
     bool wholeScale = false;
 };
 

@@ -52,7 +52,8 @@ double FramePacer::waitAfter(double now) {
         // much closer than that come from a driver that does not wait: those wait for it, to a
         // millisecond short of the refresh, so a real wait is never overtaken.
         double wait = 0;
-        if (now - lastPassEnd_ < refreshSeconds_ * 0.5) wait = std::max(0.0, lastPassEnd_ + refreshSeconds_ - 0.001 - now);
+        if (now - lastPassEnd_ < refreshSeconds_ * 0.5)
+            wait = std::max(0.0, lastPassEnd_ + refreshSeconds_ - 0.001 - now);
         lastPassEnd_ = now + wait;
         return wait;
     }

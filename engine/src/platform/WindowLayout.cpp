@@ -23,8 +23,8 @@ Size gameDesignForFrame(const Size& frame, float designWidth) {
 GameViewport letterboxGame(int drawableWidth, int drawableHeight, const Size& design) {
     GameViewport out;
     if (drawableWidth <= 0 || drawableHeight <= 0 || !(design.width > 0) || !(design.height > 0)) return out;
-    const int whole = std::min(static_cast<int>(drawableWidth / design.width),
-                               static_cast<int>(drawableHeight / design.height));
+    const int whole =
+        std::min(static_cast<int>(drawableWidth / design.width), static_cast<int>(drawableHeight / design.height));
     if (whole >= 1) {
         out.width = static_cast<int>(design.width) * whole;
         out.height = static_cast<int>(design.height) * whole;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/PlatformCore.h"
@@ -283,54 +284,41 @@ private:
     }
 
     static KeyCode toKeyCode(SDL_Keycode sym, Uint16 mod) {
-        switch (sym) {
-            case SDLK_ESCAPE:
-            case SDLK_BACKSPACE:
-            case SDLK_AC_BACK:
-                return KeyCode::Back;
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER:
-                return KeyCode::Enter;
-            case SDLK_SPACE:
-                return KeyCode::Space;
-            case SDLK_TAB:
-                return (mod & KMOD_SHIFT) ? KeyCode::BackTab : KeyCode::Tab;
-            case SDLK_UP:
-                return KeyCode::UpArrow;
-            case SDLK_DOWN:
-                return KeyCode::DownArrow;
-            case SDLK_LEFT:
-                return KeyCode::LeftArrow;
-            case SDLK_RIGHT:
-                return KeyCode::RightArrow;
-            case SDLK_p:
-                return KeyCode::P;
-            case SDLK_w:
-                return KeyCode::W;
-            default:
-                return KeyCode::None;
+        if (sym == SDLK_TAB) return (mod & KMOD_SHIFT) ? KeyCode::BackTab : KeyCode::Tab;
+        static const std::pair<SDL_Keycode, KeyCode> keys[] = {
+            {SDLK_ESCAPE, KeyCode::Back},
+            {SDLK_BACKSPACE, KeyCode::Back},
+            {SDLK_AC_BACK, KeyCode::Back},
+            {SDLK_RETURN, KeyCode::Enter},
+            {SDLK_KP_ENTER, KeyCode::Enter},
+            {SDLK_SPACE, KeyCode::Space},
+            {SDLK_UP, KeyCode::UpArrow},
+            {SDLK_DOWN, KeyCode::DownArrow},
+            {SDLK_LEFT, KeyCode::LeftArrow},
+            {SDLK_RIGHT, KeyCode::RightArrow},
+            {SDLK_p, KeyCode::P},
+            {SDLK_w, KeyCode::W},
+        };
+        for (const auto& [from, to] : keys) {
+            if (from == sym) return to;
         }
+        return KeyCode::None;
     }
 
     static KeyCode toKeyCode(Uint8 button) {
-        switch (button) {
-            case SDL_CONTROLLER_BUTTON_A:
-                return KeyCode::PadA;
-            case SDL_CONTROLLER_BUTTON_B:
-                return KeyCode::Back;
-            case SDL_CONTROLLER_BUTTON_START:
-                return KeyCode::PadStart;
-            case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                return KeyCode::PadUp;
-            case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                return KeyCode::PadDown;
-            case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                return KeyCode::PadLeft;
-            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                return KeyCode::PadRight;
-            default:
-                return KeyCode::None;
+        static const std::pair<Uint8, KeyCode> buttons[] = {
+            {SDL_CONTROLLER_BUTTON_A, KeyCode::PadA},
+            {SDL_CONTROLLER_BUTTON_B, KeyCode::Back},
+            {SDL_CONTROLLER_BUTTON_START, KeyCode::PadStart},
+            {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::PadUp},
+            {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KeyCode::PadDown},
+            {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::PadLeft},
+            {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KeyCode::PadRight},
+        };
+        for (const auto& [from, to] : buttons) {
+            if (from == button) return to;
         }
+        return KeyCode::None;
     }
 
     // Controllers are looked for after the first frame is up, so scanning the devices does not

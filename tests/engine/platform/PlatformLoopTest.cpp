@@ -5,9 +5,9 @@
 #include <engine/Director.h>
 #include <engine/EventDispatcher.h>
 #include <engine/FileUtils.h>
+#include <engine/FramePacer.h>
 #include <engine/ImageDecoder.h>
 #include <engine/Layer.h>
-#include <engine/FramePacer.h>
 #include <engine/Platform.h>
 #include <engine/Renderer.h>
 #include <engine/Scene.h>
@@ -418,7 +418,7 @@ TEST_F(WindowLoopTest, PlatformEventsBecomeTouchesKeysAndLifecycleCalls) {
     app.animationInterval = 0.0;  // no pacing: the test runs as fast as it can
     WindowOptions options;
     options.frameSize = {320, 568};  // a window of 320 × 568 design points, 1 pixel each
-    options.maxFrames = 500;          // a safety net should quit never arrive
+    options.maxFrames = 500;         // a safety net should quit never arrive
     std::vector<float> dtAfterForeground;
     int foregroundFrame = -1;
 

@@ -18,12 +18,11 @@ TEST(WindowLayout, LetterboxesAtTheLargestWholeScaleThatFits) {
         float scale;
     };
     const Case cases[] = {
-        {320, 569, 0, 0, 320, 569, 1},       // exactly 1x
-        {360, 640, 20, 35, 320, 569, 1},     // 1.125 wide: still 1x, not a blurry 1.125
-        {900, 700, 290, 65, 320, 569, 1},    // landscape: bars left and right
+        {320, 569, 0, 0, 320, 569, 1},        // exactly 1x
+        {360, 640, 20, 35, 320, 569, 1},      // 1.125 wide: still 1x, not a blurry 1.125
+        {900, 700, 290, 65, 320, 569, 1},     // landscape: bars left and right
         {1280, 1280, 320, 71, 640, 1138, 2},  // a square screen
-        {2560, 1440, 960, 151, 640, 1138, 2},
-        {3840, 2160, 1440, 226, 960, 1707, 3},  // 2160 / 569 = 3.8: 3x
+        {2560, 1440, 960, 151, 640, 1138, 2}, {3840, 2160, 1440, 226, 960, 1707, 3},  // 2160 / 569 = 3.8: 3x
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -54,7 +53,8 @@ TEST(WindowLayout, EveryWindowKeepsTheDesignAreaAndFitsTheViewportInside) {
                 ASSERT_LE(v.y + v.height, height);
                 ASSERT_LE(std::abs((width - v.width) - 2 * v.x), 1);
                 ASSERT_LE(std::abs((height - v.height) - 2 * v.y), 1);
-                const int whole = std::min(width / static_cast<int>(design.width), height / static_cast<int>(design.height));
+                const int whole =
+                    std::min(width / static_cast<int>(design.width), height / static_cast<int>(design.height));
                 if (whole >= 1) {
                     ASSERT_EQ(v.scale, static_cast<float>(whole)) << width << "x" << height;
                 } else {
@@ -91,14 +91,13 @@ TEST(WindowLayout, TheFirstWindowFitsTheScreensUsableArea) {
         int w, h;
     };
     const Case cases[] = {
-        {{0, 0}, 1280, 1280, 640, 1138},     // the largest whole multiple in 90 %
-        {{0, 0}, 1920, 1040, 320, 569},      // 936 points of height: 1x
-        {{0, 0}, 3840, 2100, 960, 1707},     // 3x
-        {{0, 0}, 500, 400, 202, 360},        // below 1x: the largest 9:16 that fits
-        {{1080, 1920}, 1280, 1280, 648, 1152},  // a phone's frame, shrunk to fit, same shape
-        {{360, 640}, 1280, 1280, 360, 640},  // fits as asked
-        {{2000, 500}, 1280, 1280, 1152, 288},
-        {{0, 0}, 0, 0, 450, 800},            // no screen information
+        {{0, 0}, 1280, 1280, 640, 1138},                                  // the largest whole multiple in 90 %
+        {{0, 0}, 1920, 1040, 320, 569},                                   // 936 points of height: 1x
+        {{0, 0}, 3840, 2100, 960, 1707},                                  // 3x
+        {{0, 0}, 500, 400, 202, 360},                                     // below 1x: the largest 9:16 that fits
+        {{1080, 1920}, 1280, 1280, 648, 1152},                            // a phone's frame, shrunk to fit, same shape
+        {{360, 640}, 1280, 1280, 360, 640},                               // fits as asked
+        {{2000, 500}, 1280, 1280, 1152, 288},  {{0, 0}, 0, 0, 450, 800},  // no screen information
         {{700, 900}, 0, 0, 700, 900},
     };
     for (const Case& c : cases) {

@@ -283,8 +283,8 @@ TEST_F(DesktopTest, EachCallAPlayerCanCauseShowsSomething) {
     GameScene::setBestPoint(GAME_MODE_NORMAL, 1, 2, 4321);
     GameScene::setBestPoint(GAME_MODE_NORMAL, 3, 1, 99);
     rankingShowLeaderBoard(1);
-    EXPECT_EQ(panelTexts(), (std::vector<std::string>{"Best runs", "Easy:  100%  43%  -", "Normal:  -  -  -",
-                                                      "Hard:  0%  -  -"}));
+    EXPECT_EQ(panelTexts(),
+              (std::vector<std::string>{"Best runs", "Easy:  100%  43%  -", "Normal:  -  -  -", "Hard:  0%  -  -"}));
     DesktopOverlays::openPanel()->cancel();
 
     launchWebView("tamsel_appinfo");

@@ -23,7 +23,9 @@ constexpr int RANKING_X = 235;
 constexpr int RANKING_Y = 173;
 constexpr int DESIGN_HEIGHT = 569;
 
-bool haveCommand(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+bool haveCommand(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -44,8 +46,8 @@ protected:
     // top-left corner at (x, y), repeated until the host log has the button's report `times`.
     static std::string clickRanking(int x, int y, int scale, int times) {
         return "click:" + std::to_string(x + RANKING_X * scale) + "," +
-               std::to_string(y + (DESIGN_HEIGHT - RANKING_Y) * scale) + ":host.jsonl:T_WORLD_RANKING:" +
-               std::to_string(times);
+               std::to_string(y + (DESIGN_HEIGHT - RANKING_Y) * scale) +
+               ":host.jsonl:T_WORLD_RANKING:" + std::to_string(times);
     }
 
     // Runs the program with `args` in a window on a 1280 x 1280 virtual screen (with a window
@@ -56,9 +58,10 @@ protected:
         // The window manager must have settled before the window is mapped: SDL waits for the
         // map to happen, and a manager still starting may never answer it.
         if (windowManager)
-            script += "openbox >/dev/null 2>&1 &\n"
-                      "for i in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q '# 0x' && break; "
-                      "sleep 0.1; done\nsleep 1\n";
+            script +=
+                "openbox >/dev/null 2>&1 &\n"
+                "for i in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q '# 0x' && break; "
+                "sleep 0.1; done\nsleep 1\n";
         // The frame limit only guards against a program that never ends (40 s at 60 a second).
         script += std::string("'") + VORNACK_PROGRAM + "' --frames 2400 --data store --host-log host.jsonl " + args +
                   " >program.out 2>program.err &\nP=$!\n";
@@ -107,7 +110,8 @@ size_t countOf(const std::vector<std::string>& calls, const std::string& call) {
 // Without a window manager: a 360 x 640 frame shows the game at 1x, centred (20, 35). A click on
 // ranking opens the best runs, Escape closes them, Escape asks "Quit?" and Enter says Yes.
 TEST_F(WindowTest, AClickReachesTheLetterboxedGameAndTheExitPromptQuitsOnYes) {
-    const std::string actions = clickRanking(20, 35, 1, 1) + " wait:300 key:Escape wait:300 key:Escape wait:300 key:Return";
+    const std::string actions =
+        clickRanking(20, 35, 1, 1) + " wait:300 key:Escape wait:300 key:Escape wait:300 key:Return";
     ASSERT_TRUE(session("--frame 360x640", actions, false));
     const std::vector<std::string> log = calls();
     ASSERT_GE(log.size(), 6u);
@@ -147,17 +151,18 @@ TEST_F(WindowTest, TheKeyboardPlaysARunPausesItAndLeaves) {
 // next run opens fullscreen, Alt+Enter returns it to 900 x 700, and that is remembered too.
 TEST_F(WindowTest, TheWindowResizesGoesFullscreenAndIsRemembered) {
     if (!haveCommand("openbox")) GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
-    const std::string first = "size:640,1138 " + clickRanking(0, 0, 2, 1) +
-                              " wait:300 key:Escape resize:900,700 size:900,700 wait:300 " +
-                              clickRanking(290, 65, 1, 2) + " wait:300 key:Escape key:F11 size:1280,1280 wait:300 " +
-                              clickRanking(320, 71, 2, 3) + " wait:300 key:Escape wait:300 key:Escape wait:300 key:Return";
+    const std::string first =
+        "size:640,1138 " + clickRanking(0, 0, 2, 1) + " wait:300 key:Escape resize:900,700 size:900,700 wait:300 " +
+        clickRanking(290, 65, 1, 2) + " wait:300 key:Escape key:F11 size:1280,1280 wait:300 " +
+        clickRanking(320, 71, 2, 3) + " wait:300 key:Escape wait:300 key:Escape wait:300 key:Return";
     ASSERT_TRUE(session("", first, true));
     const std::vector<std::string> log = calls();
     EXPECT_EQ(countOf(log, "rankingShowLeaderBoard 1"), 3u);
     EXPECT_EQ(log.back(), "showExitAd");
     EXPECT_EQ(rememberedWindow(), std::make_tuple(900, 700, true));
 
-    const std::string second = "size:1280,1280 wait:300 key:Alt_L+Return size:900,700 wait:300 key:Escape wait:300 key:Return";
+    const std::string second =
+        "size:1280,1280 wait:300 key:Alt_L+Return size:900,700 wait:300 key:Escape wait:300 key:Return";
     ASSERT_TRUE(session("", second, true));
     EXPECT_EQ(rememberedWindow(), std::make_tuple(900, 700, false));
 }
