@@ -13,8 +13,8 @@
 #include <cstdio>
 
 #include "app/FontFiles.h"
-#include "play/GameMode.h"
-#include "play/GameScene.h"
+#include "services/GameMode.h"
+#include "services/BestScores.h"
 
 namespace {
 
@@ -167,8 +167,8 @@ std::vector<std::string> rankingLines() {
     for (int stage = 1; stage <= 3; ++stage) {
         std::string line = names[stage - 1];
         line += ":";
-        for (int rank = 1; rank <= GameScene::BEST_SCORE_RANKS; ++rank) {
-            const long long score = GameScene::getBestPoint(GAME_MODE_NORMAL, stage, rank);
+        for (int rank = 1; rank <= BestScores::RANKS; ++rank) {
+            const long long score = BestScores::get(GAME_MODE_NORMAL, stage, rank);
             char cell[32];
             if (score > 0) {
                 std::snprintf(cell, sizeof cell, "  %lld%%", score / 100);

@@ -14,7 +14,7 @@
 #include "app/DesktopHost.h"
 #include "app/DesktopOverlays.h"
 #include "app/platform_bridge.h"
-#include "play/GameEvents.h"
+#include "events/GameEvents.h"
 #include "play/GameScene.h"
 #include "play/PauseLayer.h"
 #include "screens/TitleLayer.h"
