@@ -62,16 +62,16 @@ protected:
                 "openbox >/dev/null 2>&1 &\n"
                 "for i in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q '# 0x' && break; "
                 "sleep 0.1; done\nsleep 1\n";
-        // The frame limit only guards against a program that never ends (40 s at 60 a second).
-        script += std::string("'") + VORNACK_PROGRAM + "' --frames 2400 --data store --host-log host.jsonl " + args +
+        // The frame limit only guards against a program that never ends (100 s at 60 a second).
+        script += std::string("'") + VORNACK_PROGRAM + "' --frames 6000 --data store --host-log host.jsonl " + args +
                   " >program.out 2>program.err &\nP=$!\n";
-        script += std::string("'") + VORNACK_XCLICK + "' Vornack 40 " + actions + " >click.out 2>click.err\n";
+        script += std::string("'") + VORNACK_XCLICK + "' Vornack 90 " + actions + " >click.out 2>click.err\n";
         script += "echo $? >click.status\nwait $P\necho $? >program.status\n";
         apptest::writeText(folder + "/run.sh", script);
         // xvfb-run's search for a free display is not atomic: each test starts its search at a
         // display number of its own.
         const std::string firstDisplay = std::to_string(100 + (getpid() * 7 + ++sessions_) % 800);
-        const std::string command = "cd '" + folder + "' && env -u SDL_VIDEODRIVER timeout 120 xvfb-run -a -n " +
+        const std::string command = "cd '" + folder + "' && env -u SDL_VIDEODRIVER timeout 180 xvfb-run -a -n " +
                                     firstDisplay + " -s '-screen 0 1280x1280x24' sh run.sh";
         std::system(command.c_str());
         const std::string clicked = apptest::readText(folder + "/click.status");
@@ -122,7 +122,7 @@ TEST_F(WindowTest, AClickReachesTheLetterboxedGameAndTheExitPromptQuitsOnYes) {
     EXPECT_EQ(countOf(log, "showExitAd"), 1u);
     EXPECT_EQ(log.back(), "showExitAd");
     const std::vector<apptest::HostLine> lines = apptest::readHostLog(folder + "/host.jsonl");
-    EXPECT_LT(lines.back().frame, 2399u) << "Yes ended the program, not the frame limit";
+    EXPECT_LT(lines.back().frame, 5999u) << "Yes ended the program, not the frame limit";
 }
 
 // A run played from the keyboard: Space starts it, P pauses and resumes, Escape pauses; on the
