@@ -13,8 +13,8 @@
 #include <cstdio>
 
 #include "app/FontFiles.h"
-#include "services/GameMode.h"
 #include "services/BestScores.h"
+#include "services/GameMode.h"
 
 namespace {
 
