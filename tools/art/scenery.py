@@ -488,7 +488,7 @@ def select_back():
     for x, top in enumerate(tops):
         if top < 36:
             cv.vline(far, x, top, min(3, 36 - top), SILVER)
-    cv.paste(img, far, 0, 310)
+    cv.paste(img, far, 0, 318)
     hills = cv.new(w, 100)
     fill_hills(hills, ridge(w, 40, 14, 35), GREEN, LIME, shade=TEAL, shade_every=8)
     cv.paste(img, hills, 0, 370)
