@@ -70,6 +70,47 @@ double mpegAudioSeconds(const std::vector<uint8_t>& bytes) {
     return seconds;
 }
 
+
+// Most seconds the Ogg Vorbis stream in the data can decode to, found from its pages rather than
+// from the length the stream announces: a Vorbis packet yields at most half its long block size
+// of samples, so the packets counted and the identification header's block size and rate bound
+// what the decoder produces. -1 when the data is not one plain Vorbis stream.
+double oggVorbisSecondsBound(const std::vector<uint8_t>& bytes) {
+    constexpr size_t PAGE_HEADER = 27;
+    size_t at = 0;
+    size_t packets = 0;
+    bool first = true;
+    const uint8_t* ident = nullptr;
+    while (at + PAGE_HEADER <= bytes.size()) {
+        const uint8_t* page = bytes.data() + at;
+        if (std::memcmp(page, "OggS", 4) != 0) return -1;
+        const bool beginsStream = (page[5] & 2) != 0;
+        if (beginsStream != first) return -1;  // a chained or multiplexed stream
+        const size_t segments = page[26];
+        if (at + PAGE_HEADER + segments > bytes.size()) return -1;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) {
+            const uint8_t lacing = page[PAGE_HEADER + i];
+            body += lacing;
+            if (lacing < 255) ++packets;
+        }
+        const size_t data = at + PAGE_HEADER + segments;
+        if (data + body > bytes.size()) return -1;
+        if (first) {
+            if (body < 30 || bytes[data] != 1 || std::memcmp(bytes.data() + data + 1, "vorbis", 6) != 0) return -1;
+            ident = bytes.data() + data;
+            first = false;
+        }
+        at = data + body;
+    }
+    if (!ident) return -1;
+    const uint32_t rate = uint32_t(ident[12]) | uint32_t(ident[13]) << 8 | uint32_t(ident[14]) << 16 |
+                          uint32_t(ident[15]) << 24;
+    const int longBlockExponent = ident[28] >> 4;
+    if (rate == 0 || longBlockExponent < 6 || longBlockExponent > 13) return -1;
+    const size_t audioPackets = packets > 3 ? packets - 3 : 0;  // identification, comment, set-up
+    return double(audioPackets) * double(size_t(1) << (longBlockExponent - 1)) / rate;
+}
 }  // namespace
 
 Mix_Chunk* decodeEffect(const std::string& fullPath, std::string* error) {
@@ -90,7 +131,7 @@ Mix_Chunk* decodeEffect(const std::string& fullPath, std::string* error) {
     Mix_Music* probe = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!probe) return fail(error, std::string("not a sound: ") + Mix_GetError());
     // Formats whose decoded length the probe tells from the data: WAV's data chunk is what both
-    // decoders read, MP3's frames are counted here. Others (FLAC's stream header, for one) may
+    // decoders read, MP3's frames are counted here and Ogg Vorbis is bounded by its packets. Others (FLAC's stream header, for one) may
     // announce a length their data does not keep to, so they are not decoded whole.
     const Mix_MusicType type = Mix_GetMusicType(probe);
     if (type != MUS_WAV && type != MUS_MP3 && type != MUS_OGG) {
@@ -103,6 +144,11 @@ Mix_Chunk* decodeEffect(const std::string& fullPath, std::string* error) {
         // of an hour; the frames themselves are what Mix_LoadWAV decodes.
         const double counted = mpegAudioSeconds(bytes);
         length = counted < 0 ? -1 : std::max(length, counted);
+    } else if (type == MUS_OGG) {
+        // The announced length comes from the last page's sample position, which a file can set
+        // to anything; the pages themselves bound what Mix_LoadWAV decodes.
+        const double bound = oggVorbisSecondsBound(bytes);
+        length = bound < 0 ? -1 : std::max(length, bound);
     }
     Mix_FreeMusic(probe);
     if (length < 0) return fail(error, "its length cannot be told, so it is not decoded whole");

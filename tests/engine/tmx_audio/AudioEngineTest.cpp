@@ -208,6 +208,8 @@ TEST_F(AudioEngineTest, LongEffectsAndFifosAreRefusedWithOneLine) {
                          // Its Xing header announces ten frames (half a second); the frames are counted.
                          {"silence_12s_xing_claims_10_frames.mp3", "s is longer than the 10.0 s limit"},
                          {"eleven_seconds.wav", "an effect of 11.0 s is longer than the 10.0 s limit"},
+                         // Its last page announces half a second; its packets hold twelve.
+                         {"silence_12s_claims_half_a_second.ogg", "s is longer than the 10.0 s limit"},
                          // A FLAC stream header may announce any length: not decoded whole.
                          {"one_second.flac", "effects are MP3, Ogg Vorbis or WAV files"},
                          {"pipe.wav", "not a regular file"}};
