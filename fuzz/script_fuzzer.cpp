@@ -1,7 +1,7 @@
 // Input scripts of the program ("FRAME command [arguments]" lines): the parser must accept or
 // refuse with a line number and a reason, and what it accepts must be ordered by frame and in
 // range.
-#include "app/ScriptParser.h"
+#include "desktop/ScriptParser.h"
 
 #include <cmath>
 #include <cstddef>

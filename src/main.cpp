@@ -1,6 +1,6 @@
 // The vornack program: the game in a window, or headless for tests, scripts and play-testing.
 // Run it with --help for the options.
-#include "app/ProgramRunner.h"
+#include "desktop/ProgramRunner.h"
 
 // Installed, the assets are in ../share/vornack beside bin/; a program run from its build tree
 // also looks in the source tree's assets.

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/GameApplication.h"
-#include "app/ScriptParser.h"
+#include "desktop/ScriptParser.h"
 #include "services/GameMode.h"
 #include "screens/ClearLayer.h"
 #include "screens/SelectStageLayer.h"

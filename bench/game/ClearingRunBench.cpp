@@ -4,7 +4,7 @@
 // run clears without a jump, and says so.
 #include "GameBenchWorld.h"
 #include "StageMapWriter.h"
-#include "app/ScriptParser.h"
+#include "desktop/ScriptParser.h"
 #include "events/GameEvents.h"
 #include "play/GameScene.h"
 #include "play/RandomSource.h"

@@ -1,7 +1,7 @@
 #include "GameBenchWorld.h"
 
 #include "app/GameApplication.h"
-#include "app/HostInterface.h"
+#include "host/HostInterface.h"
 #include "play/GameScene.h"
 #include "play/RandomSource.h"
 

@@ -8,8 +8,8 @@
 //
 //   game_window_frame_bench [--stage N]
 #include "app/GameApplication.h"
-#include "app/HostInterface.h"
-#include "app/ScriptParser.h"
+#include "host/HostInterface.h"
+#include "desktop/ScriptParser.h"
 #include "events/GameEvents.h"
 #include "play/RandomSource.h"
 #include "screens/ClearLayer.h"

@@ -1,12 +1,9 @@
-# Logging, files, the saved store, the application object and the platform loops.
+# The platform loops on top: the application object and the headless and window loops.
 list(APPEND ENGINE_SOURCES
-  src/platform/Log.cpp
-  src/platform/FileUtils.cpp
-  src/platform/UserDefault.cpp
   src/platform/Application.cpp
-  src/platform/PlatformCore.cpp
-  src/platform/HeadlessPlatform.cpp
-  src/platform/WindowLayout.cpp
   src/platform/FramePacer.cpp
+  src/platform/HeadlessPlatform.cpp
+  src/platform/PlatformCore.cpp
+  src/platform/WindowLayout.cpp
   src/platform/WindowPlatform.cpp
 )

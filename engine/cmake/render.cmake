@@ -1,17 +1,15 @@
-# Drawing, textures, sprite sheets and sprites.
+# Drawing: the renderer and its backends, images, textures, sprite frames and sheets, fonts and
+# the content scale.
 list(APPEND ENGINE_SOURCES
-  src/media/Animation.cpp
-  src/media/ContentScale.cpp
-  src/media/ImageDecoder.cpp
-  src/media/Inflate.cpp
-  src/media/NullRenderBackend.cpp
-  src/media/PlistReader.cpp
-  src/media/Renderer.cpp
-  src/media/SdlRenderBackend.cpp
-  src/media/Sprite.cpp
-  src/media/SpriteBatchNode.cpp
-  src/media/SpriteFrame.cpp
-  src/media/SpriteFrameCache.cpp
-  src/media/Texture2D.cpp
-  src/media/TextureCache.cpp
+  src/render/BMFont.cpp
+  src/render/ContentScale.cpp
+  src/render/FontCache.cpp
+  src/render/ImageDecoder.cpp
+  src/render/NullRenderBackend.cpp
+  src/render/Renderer.cpp
+  src/render/SdlRenderBackend.cpp
+  src/render/SpriteFrame.cpp
+  src/render/SpriteFrameCache.cpp
+  src/render/Texture2D.cpp
+  src/render/TextureCache.cpp
 )

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/GameScreens.h"
-#include "app/platform_bridge.h"
+#include "host/platform_bridge.h"
 #include "services/GameMode.h"
 #include "play/GameScene.h"
 #include "screens/TitleLayer.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FontFiles.h"
+#include "ui/FontFiles.h"
 
 class GameApplication : public engine::Application {
 public:

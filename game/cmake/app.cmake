@@ -1,3 +1,5 @@
+# The application: launch, lifecycle and the first scene, and the scene makers it registers.
 list(APPEND GAME_SOURCES
-  app/platform_bridge.cpp
+  app/GameApplication.cpp
+  app/GameScreens.cpp
 )

@@ -1,9 +1,7 @@
-# The screens around the runs (title, stage select, result and help) and the table of scene
-# makers through which they and the play scene change scenes.
+# The screens around the runs: title, stage select, result and help.
 list(APPEND GAME_SOURCES
-  navigation/Navigation.cpp
-  screens/TitleLayer.cpp
-  screens/SelectStageLayer.cpp
   screens/ClearLayer.cpp
   screens/HelpLayer.cpp
+  screens/SelectStageLayer.cpp
+  screens/TitleLayer.cpp
 )

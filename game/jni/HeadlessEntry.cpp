@@ -1,6 +1,6 @@
 // The native entry point of the headless JVM host (com.vornack.jvm.HeadlessGame.runScript): the
 // vornack program's headless run, with every bridge call going through the JNI host to Java.
-#include "app/ProgramRunner.h"
+#include "desktop/ProgramRunner.h"
 #include "jni/JavaEnvironment.h"
 #include "jni/JniHost.h"
 

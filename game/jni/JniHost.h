@@ -2,7 +2,7 @@
 // it names, on the host class, with its exact JNI signature.
 #pragma once
 
-#include "app/HostInterface.h"
+#include "host/HostInterface.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The library's entry points for the JVM: loading stores the VM, remembers the host class's loader,
 // routes the bridge to the JNI host and creates the application; unloading undoes it.
 #include "app/GameApplication.h"
-#include "app/HostInterface.h"
+#include "host/HostInterface.h"
 #include "jni/JavaEnvironment.h"
 #include "jni/JniHost.h"
 #include "jni/StaticMethod.h"

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "app/FontFiles.h"
-#include "app/platform_bridge.h"
+#include "ui/FontFiles.h"
+#include "host/platform_bridge.h"
 #include "events/GameEvents.h"
 #include "play/GameLayer.h"
 #include "play/InputLayer.h"

@@ -9,8 +9,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/FontFiles.h"
-#include "app/platform_bridge.h"
+#include "ui/FontFiles.h"
+#include "host/platform_bridge.h"
 #include "navigation/Navigation.h"
 #include "play/GameScene.h"
 #include "play/InputLayer.h"

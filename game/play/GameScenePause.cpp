@@ -4,7 +4,7 @@
 #include <engine/Log.h>
 #include <engine/Scene.h>
 
-#include "app/platform_bridge.h"
+#include "host/platform_bridge.h"
 #include "navigation/Navigation.h"
 #include "play/GameScene.h"
 #include "play/PauseLayer.h"

@@ -7,7 +7,7 @@
 #include <engine/Sprite.h>
 #include <engine/SpriteFrameCache.h>
 
-#include "app/platform_bridge.h"
+#include "host/platform_bridge.h"
 #include "play/RandomSource.h"
 #include "ui/MenuItemSpriteFrame.h"
 #include "ui/MeterSprite.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "actors/GamePlayer.h"
-#include "app/FontFiles.h"
+#include "ui/FontFiles.h"
 #include "navigation/Navigation.h"
 #include "play/GameLayer.h"
 #include "play/GameScene.h"

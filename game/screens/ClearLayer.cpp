@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/FontFiles.h"
-#include "app/platform_bridge.h"
+#include "ui/FontFiles.h"
+#include "host/platform_bridge.h"
 #include "navigation/Navigation.h"
 #include "screens/TitleLayer.h"
 #include "services/BestScores.h"

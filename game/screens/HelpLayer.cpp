@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/platform_bridge.h"
+#include "host/platform_bridge.h"
 #include "ui/GameViewHelper.h"
 #include "ui/MenuItemSpriteFrame.h"
 #include "ui/VisibleRect.h"

@@ -13,8 +13,8 @@
 #include <ctime>
 #include <vector>
 
-#include "app/FontFiles.h"
-#include "app/platform_bridge.h"
+#include "ui/FontFiles.h"
+#include "host/platform_bridge.h"
 #include "screens/HelpLayer.h"
 #include "screens/SelectStageLayer.h"
 #include "services/PrivateUserDefault.h"

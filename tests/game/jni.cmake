@@ -6,8 +6,7 @@
 # runs under the sanitizers too.
 if(TARGET vornack_jni_host)
   vornack_add_test(jni_window_size_threads_test
-    ${CMAKE_CURRENT_LIST_DIR}/jni/window_size_threads_test.cpp ${CMAKE_CURRENT_LIST_DIR}/app/AppWorld.cpp)
-  target_include_directories(jni_window_size_threads_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/app)
+    ${CMAKE_CURRENT_LIST_DIR}/jni/WindowSizeThreadsTest.cpp)
   target_link_libraries(jni_window_size_threads_test PRIVATE vornack_jni_host)
 endif()
 

@@ -1,14 +1,9 @@
-# The run: stage layer, player, enemies, collision, events, records, sound and animation helpers.
-vornack_add_test(stage_tests
-  ${CMAKE_CURRENT_LIST_DIR}/stage/StageWorld.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stage/services_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stage/ui_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stage/player_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stage/enemy_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stage/stage_loading_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stage/stage_scroll_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stage/stage_ground_image_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stage/stage_collision_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stage/stage_pickup_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stage/stage_run_test.cpp
+# The stage layer: loading, scrolling, the ground's image, collision, pick-ups and whole runs.
+vornack_add_test(game_stage_tests
+  ${CMAKE_CURRENT_LIST_DIR}/stage/StageLoadingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stage/StageScrollTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stage/StageGroundImageTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stage/StageCollisionTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stage/StagePickupTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stage/StageRunTest.cpp
 )

@@ -15,7 +15,7 @@
 
 #include "app/GameApplication.h"
 #include "app/GameScreens.h"
-#include "app/HostInterface.h"
+#include "host/HostInterface.h"
 #include "play/RandomSource.h"
 #include "services/SoundManager.h"
 #include "ui/GameViewHelper.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RecordingHost.h"
+#include "host/RecordingHost.h"
 
 class HostInterface;
 

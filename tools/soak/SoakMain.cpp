@@ -9,7 +9,7 @@
 // Exit status: 0 when every run finished and memory stayed within the margin, 1 otherwise.
 #include "GameWorld.h"
 #include "app/GameApplication.h"
-#include "app/HostInterface.h"
+#include "host/HostInterface.h"
 #include "play/GameScene.h"
 #include "play/RandomSource.h"
 

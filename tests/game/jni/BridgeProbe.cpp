@@ -2,8 +2,8 @@
 // real JNI host, so the JVM test can check each Java method name, signature and argument, text
 // conversion of arbitrary bytes, calls from a thread the JVM has never seen, and host classes
 // that are missing or lack methods.
-#include "app/HostInterface.h"
-#include "app/platform_bridge.h"
+#include "host/HostInterface.h"
+#include "host/platform_bridge.h"
 #include "jni/JavaEnvironment.h"
 #include "jni/JniHost.h"
 #include "jni/StaticMethod.h"

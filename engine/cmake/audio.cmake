@@ -1,0 +1,6 @@
+# Sound effects and music.
+list(APPEND ENGINE_SOURCES
+  src/audio/AudioDeviceProbe.cpp
+  src/audio/AudioEngine.cpp
+  src/audio/EffectDecoder.cpp
+)

@@ -1,0 +1,9 @@
+# Services every part calls: the saved records and best scores, the play mode, the sound facade
+# and decimal text.
+list(APPEND GAME_SOURCES
+  services/BestScores.cpp
+  services/DecimalText.cpp
+  services/PlayRecords.cpp
+  services/PrivateUserDefault.cpp
+  services/SoundManager.cpp
+)

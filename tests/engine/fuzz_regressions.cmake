@@ -1,5 +1,0 @@
-# Inputs the fuzz harnesses (fuzz/) found faults with, kept in tests/fixtures/fuzz: each must be
-# refused cleanly.
-vornack_add_test(fuzz_regression_tests
-  ${CMAKE_CURRENT_LIST_DIR}/fuzz_regressions/FuzzRegressionTest.cpp
-)

@@ -1,1 +1,0 @@
-# game test executables (vornack_add_test(name sources...))

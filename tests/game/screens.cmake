@@ -1,0 +1,7 @@
+# The screens around the runs: title and help, stage select and result, and their layout at every
+# screen shape.
+vornack_add_test(game_screens_tests
+  ${CMAKE_CURRENT_LIST_DIR}/screens/TitleHelpTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens/SelectResultTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens/ScreenLayoutTest.cpp
+)

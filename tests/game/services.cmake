@@ -1,0 +1,7 @@
+# Services: the saved records, the best three of a stage, the play records, the sound facade and
+# decimal text.
+vornack_add_test(game_services_tests
+  ${CMAKE_CURRENT_LIST_DIR}/services/ServicesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/services/BestScoresTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/services/PlayRecordsTest.cpp
+)
