@@ -10,7 +10,7 @@
 namespace engine {
 class Renderer;
 struct ImageRGBA;
-}
+}  // namespace engine
 
 namespace fuzzsupport {
 

@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzzsupport::writeIntoRoot(FONT_NAME, data, size);
     engine::BMFontCache::clear();
-    if (engine::Label* label = engine::Label::createWithBMFont(FONT_NAME, labelText(font),
-                                                               engine::TextHAlignment::Center, 120)) {
+    if (engine::Label* label =
+            engine::Label::createWithBMFont(FONT_NAME, labelText(font), engine::TextHAlignment::Center, 120)) {
         engine::Renderer& renderer = fuzzsupport::nullRenderer();
         label->setPosition(engine::Vec2(160, 240));
         renderer.beginFrame(engine::Color4B(0, 0, 0, 255));

@@ -52,7 +52,8 @@ void checkMapInfo(const engine::TMXMapInfo& info) {
             for (const char* key : {"polygonPoints", "polylinePoints"}) {
                 for (const engine::Value& point : engine::valueForKey(object, key).asValueVector()) {
                     const engine::ValueMap& xy = point.asValueMap();
-                    if (!finite(engine::valueForKey(xy, "x").asFloat()) || !finite(engine::valueForKey(xy, "y").asFloat()))
+                    if (!finite(engine::valueForKey(xy, "x").asFloat()) ||
+                        !finite(engine::valueForKey(xy, "y").asFloat()))
                         __builtin_trap();
                 }
             }

@@ -1,7 +1,6 @@
 // The cost of one frame of actions on 2,000 nodes (alone, and with the director's whole frame:
 // timers and the tree walk over a null backend), and of dispatching touches and custom events
 // through listeners spread over such a scene.
-#include <benchmark/benchmark.h>
 #include <engine/Action.h>
 #include <engine/Actions.h>
 #include <engine/Director.h>
@@ -12,6 +11,7 @@
 #include <engine/Renderer.h>
 #include <engine/Scene.h>
 #include <engine/View.h>
+#include <benchmark/benchmark.h>
 
 #include <memory>
 

@@ -2,12 +2,12 @@
 // on the off-screen renderer at 640 x 1136, the game's assets, silent audio): building each
 // screen, and one frame of each with everything it animates and draws. Also the script parser
 // on a long play-testing script.
-#include <benchmark/benchmark.h>
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
 #include <engine/Platform.h>
 #include <engine/Scene.h>
 #include <engine/UserDefault.h>
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,10 +17,10 @@
 
 #include "app/GameApplication.h"
 #include "desktop/ScriptParser.h"
-#include "services/GameMode.h"
 #include "screens/ClearLayer.h"
 #include "screens/SelectStageLayer.h"
 #include "screens/TitleLayer.h"
+#include "services/GameMode.h"
 #include "services/SoundManager.h"
 
 namespace {

@@ -1,6 +1,5 @@
 // One frame of the engine core under load: 2,000 nodes, each running a repeat-forever sequence
 // of moves, fades and a call-back, stepped and drawn (into a backend that drops the geometry).
-#include <benchmark/benchmark.h>
 #include <engine/Actions.h>
 #include <engine/Director.h>
 #include <engine/Layer.h>
@@ -8,6 +7,7 @@
 #include <engine/Renderer.h>
 #include <engine/Scene.h>
 #include <engine/Scheduler.h>
+#include <benchmark/benchmark.h>
 
 #include <memory>
 

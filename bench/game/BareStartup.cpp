@@ -34,8 +34,12 @@ bool readFile(const char* path, std::vector<uint8_t>& bytes) {
     return ok;
 }
 
-uint32_t bigEndian32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-uint32_t littleEndian32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t bigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+uint32_t littleEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 SDL_Texture* uploadRgba(SDL_Renderer* renderer, int width, int height, const void* pixels, int pitch) {
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
@@ -47,7 +51,8 @@ SDL_Texture* loadCcz(SDL_Renderer* renderer, const std::vector<uint8_t>& bytes) 
     if (bytes.size() < CCZ_HEADER || std::memcmp(bytes.data(), "CCZ!", 4) != 0) return nullptr;
     uLongf length = bigEndian32(bytes.data() + 12);
     std::vector<uint8_t> pvr(length);
-    if (uncompress(pvr.data(), &length, bytes.data() + CCZ_HEADER, static_cast<uLong>(bytes.size() - CCZ_HEADER)) != Z_OK ||
+    if (uncompress(pvr.data(), &length, bytes.data() + CCZ_HEADER, static_cast<uLong>(bytes.size() - CCZ_HEADER)) !=
+            Z_OK ||
         length < PVR_HEADER)
         return nullptr;
     const int height = static_cast<int>(littleEndian32(pvr.data() + 24));

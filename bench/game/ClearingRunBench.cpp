@@ -41,7 +41,8 @@ double clearedFrames = 0;
 // The ten-section flat stage, written once into a folder searched before the built-in assets.
 std::string fixtureRoot() {
     static const std::string root = [] {
-        const std::string folder = (fs::temp_directory_path() / ("vornack-clear-bench-" + std::to_string(getpid()))).string();
+        const std::string folder =
+            (fs::temp_directory_path() / ("vornack-clear-bench-" + std::to_string(getpid()))).string();
         fs::create_directories(folder);
         for (int section = 1; section <= FIXTURE_SECTIONS; ++section) {
             testsupport::StageMap map;
@@ -49,8 +50,8 @@ std::string fixtureRoot() {
             for (int piece = 0; piece < 16; ++piece) map.ground(40.0f * static_cast<float>(piece), 0, 40, 96);
             if (section == 1) map.trigger("Player", 56, 152, 16, 16);
             if (section == FIXTURE_SECTIONS) map.trigger("Goal", 150, 152, 16, 16);  // with a runway after it
-            testsupport::writeStageMap(folder, "map" + std::to_string(FIXTURE_STAGE) + "_" + std::to_string(section) + ".tmx",
-                                       map);
+            testsupport::writeStageMap(
+                folder, "map" + std::to_string(FIXTURE_STAGE) + "_" + std::to_string(section) + ".tmx", map);
         }
         return folder;
     }();
@@ -59,12 +60,17 @@ std::string fixtureRoot() {
 
 void deliver(GameBenchWorld& world, const ScriptEvent& event) {
     switch (event.kind) {
-        case ScriptEvent::Kind::Down: world.touchDown(event.point); break;
-        case ScriptEvent::Kind::Up: world.touchUp(event.point); break;
+        case ScriptEvent::Kind::Down:
+            world.touchDown(event.point);
+            break;
+        case ScriptEvent::Kind::Up:
+            world.touchUp(event.point);
+            break;
         case ScriptEvent::Kind::Move:
             engine::Director::getInstance()->getTouchInput()->touchMove(0, event.point);
             break;
-        default: break;  // the clearing scripts hold only touches
+        default:
+            break;  // the clearing scripts hold only touches
     }
 }
 
@@ -123,7 +129,8 @@ public:
     FigureReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) millis = run.GetAdjustedCPUTime();  // CPU time: steadier than wall time on a busy machine
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                millis = run.GetAdjustedCPUTime();  // CPU time: steadier than wall time on a busy machine
         ConsoleReporter::ReportRuns(runs);
     }
     double millis = -1;
@@ -143,10 +150,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.millis > 0) {
         const double realSeconds = clearedFrames / 60.0;
-        std::printf("stage 3 clearing run, simulation only (%s): %.2f ms for %.0f frames, %.0f times real time "
-                    "(target < 150 ms)\n",
-                    usedFixture ? "ten-section fixture stage: no clearing script yet" : fs::path(clearingScript).filename().c_str(),
-                    reporter.millis, clearedFrames, realSeconds * 1000.0 / reporter.millis);
+        std::printf(
+            "stage 3 clearing run, simulation only (%s): %.2f ms for %.0f frames, %.0f times real time "
+            "(target < 150 ms)\n",
+            usedFixture ? "ten-section fixture stage: no clearing script yet"
+                        : fs::path(clearingScript).filename().c_str(),
+            reporter.millis, clearedFrames, realSeconds * 1000.0 / reporter.millis);
     }
     std::error_code ignored;
     fs::remove_all(fs::temp_directory_path() / ("vornack-clear-bench-" + std::to_string(getpid())), ignored);

@@ -26,7 +26,8 @@ engine::TextureHandle RecordingBackend::createTexture(int width, int height, con
         texture.width = width;
         texture.height = height;
         if (rgbaPixels) {
-            texture.pixels.assign(rgbaPixels, rgbaPixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+            texture.pixels.assign(rgbaPixels,
+                                  rgbaPixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
         } else {
             texture.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
         }
@@ -46,7 +47,8 @@ void RecordingBackend::clear(const engine::Color4B& color) {
 
 void RecordingBackend::drawGeometry(engine::TextureHandle texture, const engine::RenderVertex* vertices,
                                     int vertexCount, const int* indices, int indexCount, engine::BlendMode mode) {
-    if (recording) calls.push_back({texture, mode, {vertices, vertices + vertexCount}, {indices, indices + indexCount}});
+    if (recording)
+        calls.push_back({texture, mode, {vertices, vertices + vertexCount}, {indices, indices + indexCount}});
     inner_->drawGeometry(texture, vertices, vertexCount, indices, indexCount, mode);
 }
 

@@ -56,8 +56,8 @@ public:
     }
 
     bool recording = false;
-    std::vector<RecordedCall> calls;                              // cleared by each frame's clear()
-    std::map<engine::TextureHandle, RecordedTexture> textures;    // the live ones
+    std::vector<RecordedCall> calls;                            // cleared by each frame's clear()
+    std::map<engine::TextureHandle, RecordedTexture> textures;  // the live ones
 
 private:
     std::unique_ptr<engine::RenderBackend> inner_;
@@ -134,8 +134,8 @@ private:
         const RecordedCall* call = nullptr;
     };
 
-    void* surface_ = nullptr;   // SDL_Surface*
-    void* renderer_ = nullptr;  // SDL_Renderer*
+    void* surface_ = nullptr;                                   // SDL_Surface*
+    void* renderer_ = nullptr;                                  // SDL_Renderer*
     std::map<engine::TextureHandle, BareTexture> sdlTextures_;  // by recorded handle
     std::vector<std::vector<BareCall>> frames_;
     int drawBlend_ = -1;  // the renderer's draw blend mode last set, -1 before the first

@@ -81,7 +81,8 @@ double median(std::vector<double> values) {
 // The pictures the first title frame needs: the launch sheets' and the title sheet's.
 std::vector<std::string> launchPictures() {
     std::vector<std::string> pictures;
-    for (const char* name : {"main_gameimage_1.pvr.ccz", "main_gameimage_2.png", "help_gameimage.png", "title_gameimage.png"})
+    for (const char* name :
+         {"main_gameimage_1.pvr.ccz", "main_gameimage_2.png", "help_gameimage.png", "title_gameimage.png"})
         pictures.push_back(std::string(VORNACK_ASSET_DIR) + "/images/" + name);
     return pictures;
 }
@@ -186,11 +187,13 @@ void BM_PlayThroughPeakMemory(benchmark::State& state) {
         peakKiB = 0;
         peakWithResultKiB = 0;
         for (int stage = 1; stage <= 3; ++stage) {
-            const std::string clearing = std::string(VORNACK_PLAYTEST_DIR) + "/stage" + std::to_string(stage) + ".script";
+            const std::string clearing =
+                std::string(VORNACK_PLAYTEST_DIR) + "/stage" + std::to_string(stage) + ".script";
             const bool hasClearing = fs::exists(clearing);
             fs::remove_all(dataFolder());
-            const ChildResult run = runProgram({"--headless", "--stage", std::to_string(stage), "--seed", "1", "--script",
-                                                hasClearing ? clearing : lostScript, "--data", dataFolder()});
+            const ChildResult run =
+                runProgram({"--headless", "--stage", std::to_string(stage), "--seed", "1", "--script",
+                            hasClearing ? clearing : lostScript, "--data", dataFolder()});
             unsigned quitFrame = 0;
             ChildResult withResult;
             if (run.ok && hasClearing && writeWithoutQuit(clearing, throughResult, quitFrame)) {

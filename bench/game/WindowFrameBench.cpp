@@ -8,9 +8,9 @@
 //
 //   game_window_frame_bench [--stage N]
 #include "app/GameApplication.h"
-#include "host/HostInterface.h"
 #include "desktop/ScriptParser.h"
 #include "events/GameEvents.h"
+#include "host/HostInterface.h"
 #include "play/RandomSource.h"
 #include "screens/ClearLayer.h"
 #include "services/SoundManager.h"
@@ -39,8 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned RESULT_FRAMES = 120;         // frames of the result screen measured
-constexpr unsigned FRAME_LIMIT = 60 * 60 * 3;   // three minutes: far beyond any clearing run
+constexpr unsigned RESULT_FRAMES = 120;        // frames of the result screen measured
+constexpr unsigned FRAME_LIMIT = 60 * 60 * 3;  // three minutes: far beyond any clearing run
 
 class DroppingHost : public HostInterface {
 public:
@@ -75,7 +75,8 @@ StageRun playStage(int stage) {
                                 [](const ScriptEvent& event) { return event.kind == ScriptEvent::Kind::Quit; }),
                  script.end());
 
-    const std::string folder = (fs::temp_directory_path() / ("vornack-window-bench-" + std::to_string(getpid()))).string();
+    const std::string folder =
+        (fs::temp_directory_path() / ("vornack-window-bench-" + std::to_string(getpid()))).string();
     fs::remove_all(folder);
     fs::create_directories(folder);
     engine::FileUtils::getInstance()->setAssetRoots({VORNACK_ASSET_DIR});
@@ -86,10 +87,12 @@ StageRun playStage(int stage) {
     RandomSource::setSeed(1);
     GameApplication::setStartStage(stage);
     GameApplication app;
-    engine::Director::getInstance()->getEventDispatcher()->setCustomEventObserver([&](const engine::EventCustom& event) {
-        bool value = false;
-        if (event.getEventName() == GameEvents::GAME_END && GameEvents::readBool(&event, value)) run.cleared = value;
-    });
+    engine::Director::getInstance()->getEventDispatcher()->setCustomEventObserver(
+        [&](const engine::EventCustom& event) {
+            bool value = false;
+            if (event.getEventName() == GameEvents::GAME_END && GameEvents::readBool(&event, value))
+                run.cleared = value;
+        });
 
     unsigned frame = 0, resultFrames = 0;
     size_t next = 0;
@@ -137,7 +140,8 @@ StageRun playStage(int stage) {
 double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
+    const size_t index =
+        std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
     return values[index];
 }
 

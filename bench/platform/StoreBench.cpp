@@ -1,7 +1,7 @@
 // The saved store: what one durable write costs (a flush waits for the disk), what a write
 // inside an open transaction costs, and a read.
-#include <benchmark/benchmark.h>
 #include <engine/UserDefault.h>
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>

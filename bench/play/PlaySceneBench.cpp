@@ -47,8 +47,8 @@ public:
             for (int piece = 0; piece < 16; ++piece) map.ground(40.0f * static_cast<float>(piece), 0, 40, 96);
             if (section == 1) map.trigger("Player", 56, 152, 16, 16);
             if (section == SECTIONS) map.trigger("Goal", 600, 96, 16, 16);
-            testsupport::writeStageMap(world_.folder(),
-                                       "map" + std::to_string(BENCH_STAGE) + "_" + std::to_string(section) + ".tmx", map);
+            testsupport::writeStageMap(
+                world_.folder(), "map" + std::to_string(BENCH_STAGE) + "_" + std::to_string(section) + ".tmx", map);
         }
     }
     // A fresh director, as after a restart of the scene side.

@@ -46,10 +46,14 @@ std::vector<uint8_t> sheetPixels() {
 enum class Kind { Plain, Tinted, Fading, Rotated };
 Kind kindOf(int i) {
     switch (i % 10) {
-        case 3: return Kind::Tinted;
-        case 6: return Kind::Fading;
-        case 9: return Kind::Rotated;
-        default: return Kind::Plain;
+        case 3:
+            return Kind::Tinted;
+        case 6:
+            return Kind::Fading;
+        case 9:
+            return Kind::Rotated;
+        default:
+            return Kind::Plain;
     }
 }
 
@@ -69,13 +73,21 @@ struct SpriteScene {
         engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(texture.get(), SPRITE_COUNT);
         root->addChild(batch);
         for (int i = 0; i < SPRITE_COUNT; ++i) {
-            engine::Sprite* sprite = engine::Sprite::createWithSpriteFrame(frames[static_cast<size_t>(i) % frames.size()]);
+            engine::Sprite* sprite =
+                engine::Sprite::createWithSpriteFrame(frames[static_cast<size_t>(i) % frames.size()]);
             sprite->setPosition(float((i * 37) % 304 + 8), float((i * 53) % 552 + 8));
             switch (kindOf(i)) {
-                case Kind::Tinted: sprite->setColor(engine::Color3B(255, 160, 80)); break;
-                case Kind::Fading: sprite->setOpacity(static_cast<uint8_t>(40 + i % 200)); break;
-                case Kind::Rotated: sprite->setRotation(float(i % 90) + 5); break;
-                case Kind::Plain: break;
+                case Kind::Tinted:
+                    sprite->setColor(engine::Color3B(255, 160, 80));
+                    break;
+                case Kind::Fading:
+                    sprite->setOpacity(static_cast<uint8_t>(40 + i % 200));
+                    break;
+                case Kind::Rotated:
+                    sprite->setRotation(float(i % 90) + 5);
+                    break;
+                case Kind::Plain:
+                    break;
             }
             batch->addChild(sprite);
         }

@@ -1,10 +1,10 @@
 // The stage layer: creating a stage from ten sections of 64 × 30 tiles with 40 objects each, and
 // one frame of its per-frame step (scroll, sections, pruning, the collision pass, progress) with
 // three sections on the layer and 60 enemies among them.
-#include <benchmark/benchmark.h>
 #include <engine/Director.h>
 #include <engine/Ref.h>
 #include <engine/Scene.h>
+#include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>

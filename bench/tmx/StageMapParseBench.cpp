@@ -77,7 +77,8 @@ bool bareLoad(const std::string& path, double& sum) {
     std::vector<uint8_t> bytes;
     if (!engine::FileUtils::readFileAtPath(path, bytes)) return false;
     pugi::xml_document document;
-    if (!document.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8)) return false;
+    if (!document.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8))
+        return false;
     sum += visitAll(document);
     return true;
 }
@@ -132,7 +133,8 @@ int main(int argc, char** argv) {
         std::sort(repetitions.begin(), repetitions.end(),
                   [](const Figures& a, const Figures& b) { return a.ours / a.bare < b.ours / b.bare; });
         const Figures& median = repetitions[repetitions.size() / 2];
-        std::printf("stage maps, parseTMX: %.4f ms a map (CPU; 0.085 before this work, target <= 0.061)\n", median.ours);
+        std::printf("stage maps, parseTMX: %.4f ms a map (CPU; 0.085 before this work, target <= 0.061)\n",
+                    median.ours);
         std::printf("stage maps, bare pugixml load reading every attribute and number: %.4f ms a map\n", median.bare);
         std::printf("parseTMX / bare: %.3f (target <= 1.15)\n", median.ours / median.bare);
     }

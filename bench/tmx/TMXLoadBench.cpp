@@ -44,7 +44,8 @@ std::string makeMap(const std::string& encoding) {
         data += "</data>";
     } else {
         std::vector<uint8_t> raw;
-        for (uint32_t g : gids) raw.insert(raw.end(), {uint8_t(g), uint8_t(g >> 8), uint8_t(g >> 16), uint8_t(g >> 24)});
+        for (uint32_t g : gids)
+            raw.insert(raw.end(), {uint8_t(g), uint8_t(g >> 8), uint8_t(g >> 16), uint8_t(g >> 24)});
         if (encoding == "zlib") {
             uLongf size = compressBound(static_cast<uLong>(raw.size()));
             std::vector<uint8_t> packed(size);
@@ -56,21 +57,25 @@ std::string makeMap(const std::string& encoding) {
             data = "<data encoding=\"base64\">" + base64(raw) + "</data>";
         }
     }
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
-                      "renderorder=\"right-down\" width=\"200\" height=\"30\" tilewidth=\"16\" tileheight=\"16\" "
-                      "infinite=\"0\">\n <tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"16\" tileheight=\"16\" "
-                      "spacing=\"2\" margin=\"1\" tilecount=\"8\" columns=\"4\">\n  <image source=\"tiles.png\" "
-                      "width=\"72\" height=\"36\"/>\n </tileset>\n <layer id=\"1\" name=\"ground\" width=\"200\" "
-                      "height=\"30\">\n  " +
-                      data + "\n </layer>\n";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
+        "renderorder=\"right-down\" width=\"200\" height=\"30\" tilewidth=\"16\" tileheight=\"16\" "
+        "infinite=\"0\">\n <tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"16\" tileheight=\"16\" "
+        "spacing=\"2\" margin=\"1\" tilecount=\"8\" columns=\"4\">\n  <image source=\"tiles.png\" "
+        "width=\"72\" height=\"36\"/>\n </tileset>\n <layer id=\"1\" name=\"ground\" width=\"200\" "
+        "height=\"30\">\n  " +
+        data + "\n </layer>\n";
     int id = 1;
     for (const char* group : {"enemy", "trigger", "collision"}) {
         xml += std::string(" <objectgroup name=\"") + group + "\">\n";
         for (int i = 0; i < 100; ++i, ++id) {
             xml += "  <object id=\"" + std::to_string(id) + "\" name=\"object" + std::to_string(i) + "\" type=\"Kind" +
-                   std::to_string(i % 5) + "\" x=\"" + std::to_string(32 * i) + "\" y=\"" + std::to_string(8 * (i % 40)) +
+                   std::to_string(i % 5) + "\" x=\"" + std::to_string(32 * i) + "\" y=\"" +
+                   std::to_string(8 * (i % 40)) +
                    "\" width=\"32\" height=\"16\">\n   <properties>\n"
-                   "    <property name=\"ActionType\" value=\"" + std::to_string(i % 3) + "\"/>\n"
+                   "    <property name=\"ActionType\" value=\"" +
+                   std::to_string(i % 3) +
+                   "\"/>\n"
                    "    <property name=\"ActionFirstDelayTime\" type=\"float\" value=\"0.5\"/>\n"
                    "    <property name=\"stringActionInfo\" value=\"move,10,0;wait,1\"/>\n"
                    "   </properties>\n  </object>\n";

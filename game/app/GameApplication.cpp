@@ -11,9 +11,9 @@
 
 #include "app/GameScreens.h"
 #include "host/platform_bridge.h"
-#include "services/GameMode.h"
 #include "play/GameScene.h"
 #include "screens/TitleLayer.h"
+#include "services/GameMode.h"
 #include "services/SoundManager.h"
 
 namespace {

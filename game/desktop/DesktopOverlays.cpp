@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ui/FontFiles.h"
 #include "services/BestScores.h"
 #include "services/GameMode.h"
+#include "ui/FontFiles.h"
 
 namespace {
 

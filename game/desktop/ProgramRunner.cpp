@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "actors/GamePlayer.h"
+#include "app/GameApplication.h"
 #include "desktop/DesktopControls.h"
 #include "desktop/DesktopHost.h"
-#include "app/GameApplication.h"
 #include "desktop/ProgramOptions.h"
 #include "desktop/ScriptParser.h"
 #include "desktop/TraceWriter.h"

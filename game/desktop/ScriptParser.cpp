@@ -58,7 +58,9 @@ bool isDecimal(const std::string& word) {
 bool parseCoordinate(const std::string& word, float& out) {
     if (!isDecimal(word)) return false;
     double value = 0.0;
-    if (engine::scanReal(word, value).outOfRange || !std::isfinite(value) || std::fabs(value) > ScriptParser::MAX_COORDINATE) return false;
+    if (engine::scanReal(word, value).outOfRange || !std::isfinite(value) ||
+        std::fabs(value) > ScriptParser::MAX_COORDINATE)
+        return false;
     out = static_cast<float>(value);
     return true;
 }

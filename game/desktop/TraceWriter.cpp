@@ -1,8 +1,8 @@
 #include "desktop/TraceWriter.h"
 
-#include <cxxabi.h>
 #include <engine/Events.h>
 #include <engine/Scene.h>
+#include <cxxabi.h>
 
 #include <cerrno>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include <typeinfo>
 
 #include "actors/GamePlayer.h"
-#include "host/HostInterface.h"
 #include "events/GameEvents.h"
+#include "host/HostInterface.h"
 
 namespace {
 

@@ -27,7 +27,6 @@ void cancelFelloLocalNotification(const char* key);
 bool getIsNeedToDisplay();
 }
 
-
 // Screen codes passed to onSceneEnter.
 enum ScreenCode : int {
     SCREEN_PLAY = 0,

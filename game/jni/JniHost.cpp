@@ -16,11 +16,16 @@ namespace {
 // The variant index each signature letter needs.
 bool argumentMatches(char kind, const HostArg& arg) {
     switch (kind) {
-        case 'I': return std::holds_alternative<int32_t>(arg);
-        case 'J': return std::holds_alternative<int64_t>(arg);
-        case 'F': return std::holds_alternative<float>(arg);
-        case 'S': return std::holds_alternative<std::string>(arg);
-        default: return false;
+        case 'I':
+            return std::holds_alternative<int32_t>(arg);
+        case 'J':
+            return std::holds_alternative<int64_t>(arg);
+        case 'F':
+            return std::holds_alternative<float>(arg);
+        case 'S':
+            return std::holds_alternative<std::string>(arg);
+        default:
+            return false;
     }
 }
 
@@ -75,9 +80,15 @@ void JniHost::call(const HostCall& hostCall) {
     for (size_t i = 0; i < kinds.size(); ++i) {
         const HostArg& arg = hostCall.args[i];
         switch (kinds[i]) {
-            case 'I': values[i].i = std::get<int32_t>(arg); break;
-            case 'J': values[i].j = std::get<int64_t>(arg); break;
-            case 'F': values[i].f = std::get<float>(arg); break;
+            case 'I':
+                values[i].i = std::get<int32_t>(arg);
+                break;
+            case 'J':
+                values[i].j = std::get<int64_t>(arg);
+                break;
+            case 'F':
+                values[i].f = std::get<float>(arg);
+                break;
             default: {
                 jstring text = newStringFromUtf8(env, std::get<std::string>(arg));
                 if (!text) return;  // logged; the locals made so far are released by their guards

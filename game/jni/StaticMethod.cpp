@@ -41,11 +41,11 @@ bool rememberClassLoaderOf(JNIEnv* env, const char* classPath) {
     LocalRef<jclass> anchor(env, env->FindClass(classPath));
     if (clearPendingException(env, std::string("class ") + classPath + " not found") || !anchor) return false;
     LocalRef<jclass> classClass(env, env->GetObjectClass(anchor.get()));
-    jmethodID getClassLoader =
-        env->GetMethodID(classClass.get(), "getClassLoader", "()Ljava/lang/ClassLoader;");
+    jmethodID getClassLoader = env->GetMethodID(classClass.get(), "getClassLoader", "()Ljava/lang/ClassLoader;");
     if (clearPendingException(env, "Class.getClassLoader") || !getClassLoader) return false;
     LocalRef<jobject> loader(env, env->CallObjectMethod(anchor.get(), getClassLoader));
-    if (clearPendingException(env, "Class.getClassLoader") || !loader) return false;  // boot loader: FindClass is enough
+    if (clearPendingException(env, "Class.getClassLoader") || !loader)
+        return false;  // boot loader: FindClass is enough
     LocalRef<jclass> loaderClass(env, env->FindClass("java/lang/ClassLoader"));
     if (clearPendingException(env, "java/lang/ClassLoader") || !loaderClass) return false;
     jmethodID loadClass = env->GetMethodID(loaderClass.get(), "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
@@ -97,8 +97,7 @@ bool findStaticMethod(StaticMethod& out, const char* classPath, const char* meth
     LocalRef<jclass> found(env, findClass(env, classPath));
     if (!found) return false;
     jmethodID method = env->GetStaticMethodID(found.get(), methodName, signature);
-    if (clearPendingException(env, std::string(classPath) + "." + methodName + signature + " not found") ||
-        !method) {
+    if (clearPendingException(env, std::string(classPath) + "." + methodName + signature + " not found") || !method) {
         return false;
     }
     out.env = env;

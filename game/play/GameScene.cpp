@@ -9,15 +9,15 @@
 
 #include <algorithm>
 
-#include "ui/FontFiles.h"
-#include "host/platform_bridge.h"
 #include "events/GameEvents.h"
+#include "host/platform_bridge.h"
 #include "play/GameLayer.h"
 #include "play/InputLayer.h"
 #include "play/PracticeRun.h"
 #include "services/SoundManager.h"
 #include "stage/GameMapLayer.h"
 #include "ui/AnimateCreator.h"
+#include "ui/FontFiles.h"
 #include "ui/GameViewHelper.h"
 #include "ui/MenuItemSpriteFrame.h"
 #include "ui/MeterSprite.h"
@@ -119,9 +119,9 @@ void GameScene::addScoreDisplay() {
         meterBox = meter->getBoundingBox();
     }
 
-    if (engine::Label* label = engine::Label::createWithTTF("0%", fontFiles[3], SCORE_LABEL_SIZE, engine::Size(0, 0),
-                                                            engine::TextHAlignment::Left,
-                                                            engine::TextVAlignment::Top)) {
+    if (engine::Label* label =
+            engine::Label::createWithTTF("0%", fontFiles[3], SCORE_LABEL_SIZE, engine::Size(0, 0),
+                                         engine::TextHAlignment::Left, engine::TextVAlignment::Top)) {
         label->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
         label->setTextColor(engine::Color4B::WHITE);
         label->enableOutline(engine::Color4B::BLACK, 1);
@@ -210,7 +210,8 @@ void GameScene::gameTapStart() {
     const engine::Vec2 centre(win.width * 0.5f, win.height * 0.5f);
     const float pictureScale = 1.0f;
 
-    if (engine::LayerColor* dimmer = engine::LayerColor::create(engine::Color4B(0, 0, 0, DIM_ALPHA), win.width, win.height))
+    if (engine::LayerColor* dimmer =
+            engine::LayerColor::create(engine::Color4B(0, 0, 0, DIM_ALPHA), win.width, win.height))
         addChild(dimmer, TAG_DIMMER, TAG_DIMMER);
 
     engine::Rect helpBox;

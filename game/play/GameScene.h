@@ -12,8 +12,8 @@
 //   GameScenePause.cpp     pausing and the pause overlay's reports
 #pragma once
 
-#include "services/GameMode.h"
 #include "play/PauseDelegate.h"
+#include "services/GameMode.h"
 
 #include <engine/Scene.h>
 

@@ -9,7 +9,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "ui/FontFiles.h"
 #include "host/platform_bridge.h"
 #include "navigation/Navigation.h"
 #include "play/GameScene.h"
@@ -18,6 +17,7 @@
 #include "services/BestScores.h"
 #include "services/PlayRecords.h"
 #include "services/SoundManager.h"
+#include "ui/FontFiles.h"
 
 namespace {
 
@@ -109,4 +109,6 @@ void GameScene::setBestPoint(GameMode mode, int stage, int rank, int64_t value) 
     BestScores::set(mode, stage, rank, value);
 }
 
-int GameScene::insertBestScore(GameMode mode, int stage, int64_t value) { return BestScores::insert(mode, stage, value); }
+int GameScene::insertBestScore(GameMode mode, int stage, int64_t value) {
+    return BestScores::insert(mode, stage, value);
+}

@@ -17,9 +17,8 @@ const InputLayer* sharedTouchOwner = nullptr;
 }  // namespace
 
 const engine::Color3B InputLayer::touchColors[TOUCH_COLOR_COUNT] = {
-    {255, 255, 0}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 0, 255},
-    {0, 0, 0},     {0, 0, 0},   {0, 0, 0},   {0, 0, 0},   {0, 0, 0},
-    {0, 0, 0},     {0, 0, 0},   {0, 0, 0},   {0, 0, 0},   {0, 0, 0},
+    {255, 255, 0}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 0, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+    {0, 0, 0},     {0, 0, 0},   {0, 0, 0},   {0, 0, 0},   {0, 0, 0},     {0, 0, 0}, {0, 0, 0},
 };
 
 engine::Color3B InputLayer::touchColorForId(int id) {

@@ -69,9 +69,8 @@ bool PauseLayer::init(PauseDelegate* delegate, bool isLoading) {
     const float cx = VisibleRect::center().x;
     const engine::Size win = engine::Director::getInstance()->getWinSize();
 
-    if (engine::LayerColor* dimmer =
-            engine::LayerColor::create(engine::Color4B(0, 0, 0, isLoading ? LOADING_DIM_ALPHA : PAUSE_DIM_ALPHA),
-                                       win.width, win.height))
+    if (engine::LayerColor* dimmer = engine::LayerColor::create(
+            engine::Color4B(0, 0, 0, isLoading ? LOADING_DIM_ALPHA : PAUSE_DIM_ALPHA), win.width, win.height))
         addChild(dimmer, TAG_DIMMER, TAG_DIMMER);
 
     // The invisible reference picture that the other elements are placed from.
@@ -92,14 +91,15 @@ bool PauseLayer::init(PauseDelegate* delegate, bool isLoading) {
 
 void PauseLayer::buildPauseMenu(const engine::Vec2& reference) {
     auto button = [this](const char* frame, void (PauseLayer::*callback)(engine::Ref*), int tag) {
-        MenuItemSpriteFrame* item =
-            MenuItemSpriteFrame::create(frame, frame, [this, callback](engine::Ref* sender) { (this->*callback)(sender); });
+        MenuItemSpriteFrame* item = MenuItemSpriteFrame::create(
+            frame, frame, [this, callback](engine::Ref* sender) { (this->*callback)(sender); });
         if (!item) return item;
         item->setSelectedColor(engine::Color3B::GRAY);
         item->setTag(tag);
         return item;
     };
-    MenuItemSpriteFrame* backToGame = button("main_btn_backgame.png", &PauseLayer::restartTouched, TAG_BACK_TO_GAME_ITEM);
+    MenuItemSpriteFrame* backToGame =
+        button("main_btn_backgame.png", &PauseLayer::restartTouched, TAG_BACK_TO_GAME_ITEM);
     MenuItemSpriteFrame* backToTitle =
         button("main_btn_backtitle.png", &PauseLayer::titleTouched, TAG_BACK_TO_TITLE_ITEM);
     MenuItemSpriteFrame* moreApps = button("title_btn_tamsel.png", &PauseLayer::moreAppsTouched, TAG_MORE_APPS_ITEM);

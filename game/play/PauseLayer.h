@@ -39,9 +39,9 @@ public:
     // The loading gauge's timeline, worked out from ten random numbers: the total time, the
     // three rises' and three pauses' weights and the two intermediate levels.
     struct GaugeTimeline {
-        float total = 0;           // T, seconds
-        int a = 0, b = 0, c = 0;   // weights of the three rises
-        int d = 0, e = 0, f = 0;   // weights of the pause before each rise
+        float total = 0;               // T, seconds
+        int a = 0, b = 0, c = 0;       // weights of the three rises
+        int d = 0, e = 0, f = 0;       // weights of the pause before each rise
         float level1 = 0, level2 = 0;  // percent reached by the first and the second rise
         int weightSum() const { return a + b + c + d + e + f; }
         // Durations in timeline order: wait d, rise a, wait e, rise b, wait f, rise c.

@@ -11,13 +11,13 @@
 #include <cstdio>
 
 #include "actors/GamePlayer.h"
-#include "ui/FontFiles.h"
 #include "navigation/Navigation.h"
 #include "play/GameLayer.h"
 #include "play/GameScene.h"
 #include "play/InputLayer.h"
 #include "services/SoundManager.h"
 #include "stage/GameMapLayer.h"
+#include "ui/FontFiles.h"
 #include "ui/MeterSprite.h"
 
 namespace {

@@ -13,13 +13,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ui/FontFiles.h"
 #include "host/platform_bridge.h"
 #include "navigation/Navigation.h"
 #include "screens/TitleLayer.h"
 #include "services/BestScores.h"
 #include "services/PrivateUserDefault.h"
 #include "services/SoundManager.h"
+#include "ui/FontFiles.h"
 #include "ui/GameViewHelper.h"
 #include "ui/MenuItemSpriteFrame.h"
 #include "ui/VisibleRect.h"

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ui/FontFiles.h"
 #include "host/platform_bridge.h"
 #include "navigation/Navigation.h"
 #include "play/PauseLayer.h"
@@ -20,6 +19,7 @@
 #include "services/PlayRecords.h"
 #include "services/PrivateUserDefault.h"
 #include "services/SoundManager.h"
+#include "ui/FontFiles.h"
 #include "ui/GameViewHelper.h"
 
 namespace {
@@ -210,8 +210,10 @@ void SelectStageLayer::addDeathStrip(int stage, const engine::Rect& button) {
     std::vector<engine::MenuItem*> cells;
     for (int cell = 0; cell < PlayRecords::DEATH_CELLS; ++cell) {
         // One point of each cell's width is the gap to the next.
-        engine::LayerColor* normal = engine::LayerColor::create(cellColor(deaths[cell], most, false), cellWidth - 1, STRIP_HEIGHT);
-        engine::LayerColor* pressed = engine::LayerColor::create(cellColor(deaths[cell], most, true), cellWidth - 1, STRIP_HEIGHT);
+        engine::LayerColor* normal =
+            engine::LayerColor::create(cellColor(deaths[cell], most, false), cellWidth - 1, STRIP_HEIGHT);
+        engine::LayerColor* pressed =
+            engine::LayerColor::create(cellColor(deaths[cell], most, true), cellWidth - 1, STRIP_HEIGHT);
         if (!normal || !pressed) continue;
         engine::MenuItemSprite* item = engine::MenuItemSprite::create(
             normal, pressed, nullptr, [this, stage, cell](engine::Ref*) { deathCellTouched(stage, cell); });
@@ -305,8 +307,7 @@ void SelectStageLayer::playTouched() {
     sound->playSound(BUTTON_SOUND);
     engine::Scene* next = getGameMode() == GAME_MODE_PRACTICE ? Navigation::practice(getStageNumber(), practiceSection)
                                                               : Navigation::play(getGameMode(), getStageNumber());
-    if (next)
-        director->replaceScene(engine::TransitionFade::create(0.8f, next));
+    if (next) director->replaceScene(engine::TransitionFade::create(0.8f, next));
 }
 
 void SelectStageLayer::tapTitle(engine::Ref*) {

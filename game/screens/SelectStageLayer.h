@@ -6,8 +6,8 @@
 
 #include <engine/Layer.h>
 
-#include "services/GameMode.h"
 #include "play/PauseLayer.h"
+#include "services/GameMode.h"
 
 namespace engine {
 class Scene;

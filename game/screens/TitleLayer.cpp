@@ -13,13 +13,13 @@
 #include <ctime>
 #include <vector>
 
-#include "ui/FontFiles.h"
 #include "host/platform_bridge.h"
 #include "screens/HelpLayer.h"
 #include "screens/SelectStageLayer.h"
 #include "services/PrivateUserDefault.h"
 #include "services/SoundManager.h"
 #include "ui/CommonFunction.h"
+#include "ui/FontFiles.h"
 #include "ui/GameViewHelper.h"
 #include "ui/MenuItemSpriteFrame.h"
 
@@ -191,8 +191,7 @@ void TitleLayer::keepLogoBelowIcons(float iconRowBottom, float iconHeight) {
     engine::Node* logo = getChildByTag(TAG_TITLE);
     if (!logo) return;
     const float referenceHeight = GameViewHelper::getReferenceVisibleSize().height;
-    const float referenceDistance =
-        (referenceHeight - iconHeight - ICON_MARGIN_TOP) - logoHeightFor(referenceHeight);
+    const float referenceDistance = (referenceHeight - iconHeight - ICON_MARGIN_TOP) - logoHeightFor(referenceHeight);
     const float lowest = iconRowBottom - referenceDistance;
     if (lowest < logo->getPositionY()) logo->setPositionY(lowest);
 }

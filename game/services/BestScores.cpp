@@ -6,18 +6,26 @@
 
 int64_t BestScores::get(GameMode mode, int stage, int rank) {
     switch (mode) {
-        case GAME_MODE_PREMIUM: return PrivateUserDefault::getPremiumStageBestScore(stage, rank);
-        case GAME_MODE_NORMAL: return PrivateUserDefault::getNormalStageBestScore(stage, rank);
-        case GAME_MODE_PRACTICE: break;
+        case GAME_MODE_PREMIUM:
+            return PrivateUserDefault::getPremiumStageBestScore(stage, rank);
+        case GAME_MODE_NORMAL:
+            return PrivateUserDefault::getNormalStageBestScore(stage, rank);
+        case GAME_MODE_PRACTICE:
+            break;
     }
     return 0;
 }
 
 void BestScores::set(GameMode mode, int stage, int rank, int64_t value) {
     switch (mode) {
-        case GAME_MODE_PREMIUM: PrivateUserDefault::setPremiumStageBestScore(stage, rank, value); return;
-        case GAME_MODE_NORMAL: PrivateUserDefault::setNormalStageBestScore(stage, rank, value); return;
-        case GAME_MODE_PRACTICE: return;
+        case GAME_MODE_PREMIUM:
+            PrivateUserDefault::setPremiumStageBestScore(stage, rank, value);
+            return;
+        case GAME_MODE_NORMAL:
+            PrivateUserDefault::setNormalStageBestScore(stage, rank, value);
+            return;
+        case GAME_MODE_PRACTICE:
+            return;
     }
 }
 

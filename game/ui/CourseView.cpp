@@ -18,8 +18,7 @@ Placement placementFor(const engine::Size& window) {
     engine::Director* director = engine::Director::getInstance();
     Placement placement;
     placement.visible = engine::Rect(director->getVisibleOrigin(), director->getVisibleSize());
-    if (!(window.width > 0.0f) || !(window.height > 0.0f) || !(placement.visible.size.height > 0.0f))
-        return placement;
+    if (!(window.width > 0.0f) || !(window.height > 0.0f) || !(placement.visible.size.height > 0.0f)) return placement;
     placement.scale = placement.visible.size.height / window.height;
     const float spare = placement.visible.size.width - window.width * placement.scale;
     placement.origin =

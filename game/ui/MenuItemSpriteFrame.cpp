@@ -28,11 +28,11 @@ MenuItemSpriteFrame* MenuItemSpriteFrame::make(const std::string& normalFrame, c
 MenuItemSpriteFrame* MenuItemSpriteFrame::create(const std::string& normalFrame, const std::string& selectedFrame,
                                                  const std::string& disabledFrame,
                                                  const engine::MenuCallback& callback) {
-    return make(normalFrame, selectedFrame, disabledFrame,
-                [&callback](MenuItemSpriteFrame* item, engine::Node* normal, engine::Node* selected,
-                            engine::Node* disabled) {
-                    return item->initWithNormalSprite(normal, selected, disabled, callback);
-                });
+    return make(
+        normalFrame, selectedFrame, disabledFrame,
+        [&callback](MenuItemSpriteFrame* item, engine::Node* normal, engine::Node* selected, engine::Node* disabled) {
+            return item->initWithNormalSprite(normal, selected, disabled, callback);
+        });
 }
 
 MenuItemSpriteFrame* MenuItemSpriteFrame::create(const std::string& normalFrame, const std::string& selectedFrame,

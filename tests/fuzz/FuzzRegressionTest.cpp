@@ -108,8 +108,8 @@ TEST_F(FuzzRegressionTest, StoreWithANewerWriteFormatIsLeftAloneAndValuesLiveInM
     const std::string path = folder / "UserDefault.sqlite";
     std::vector<uint8_t> original;
     ASSERT_TRUE(FileUtils::getInstance()->readData("store_write_version_113.sqlite", original));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(original.data()),
-                                                static_cast<std::streamsize>(original.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(original.data()), static_cast<std::streamsize>(original.size()));
     FileUtils::getInstance()->setWritablePath(folder.path());
     UserDefault* store = UserDefault::getInstance();
     EXPECT_FALSE(store->isPersistent());

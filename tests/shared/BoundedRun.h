@@ -11,7 +11,7 @@
 namespace testsupport {
 
 struct BoundedResult {
-    bool exited = false;    // ended with exit(); `status` holds its code
+    bool exited = false;  // ended with exit(); `status` holds its code
     int status = -1;
     int signal = 0;         // the signal that ended it, when not exited
     bool timedOut = false;  // killed by us after the time limit

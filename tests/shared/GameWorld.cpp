@@ -62,7 +62,8 @@ GameWorld::GameWorld(const GameWorldOptions& options) : options_(options), folde
 }
 
 void GameWorld::loadSheets() {
-    for (const std::string& sheet : options_.sheets) engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    for (const std::string& sheet : options_.sheets)
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
 }
 
 void GameWorld::endEngine() {

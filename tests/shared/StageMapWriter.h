@@ -104,8 +104,8 @@ inline std::string toTmx(const StageMap& map) {
                "\" tilecount=\"2\" columns=\"2\">\n  <image source=\"" + xmlEscaped(map.tilesetImage) + "\" width=\"" +
                std::to_string(2 * map.tilePixels) + "\" height=\"" + std::to_string(map.tilePixels) +
                "\"/>\n </tileset>\n";
-        xml += " <layer name=\"" + xmlEscaped(map.tileLayerName) + "\" width=\"" + std::to_string(map.widthTiles) + "\" height=\"" +
-               std::to_string(map.heightTiles) + "\">\n  <data encoding=\"csv\">\n";
+        xml += " <layer name=\"" + xmlEscaped(map.tileLayerName) + "\" width=\"" + std::to_string(map.widthTiles) +
+               "\" height=\"" + std::to_string(map.heightTiles) + "\">\n  <data encoding=\"csv\">\n";
         for (int row = 0; row < map.heightTiles; ++row) {
             const char* tile = row >= map.heightTiles - map.groundRows ? "1" : "0";
             for (int column = 0; column < map.widthTiles; ++column) {

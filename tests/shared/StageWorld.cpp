@@ -63,7 +63,8 @@ StageWorld::~StageWorld() {
 }
 
 void StageWorld::writeSection(int stage, int section, const testsupport::StageMap& map) {
-    testsupport::writeStageMap(world_.folder(), "map" + std::to_string(stage) + "_" + std::to_string(section) + ".tmx", map);
+    testsupport::writeStageMap(world_.folder(), "map" + std::to_string(stage) + "_" + std::to_string(section) + ".tmx",
+                               map);
 }
 
 GameMapLayer* StageWorld::createStage(int stage) {

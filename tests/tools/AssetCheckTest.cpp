@@ -3,8 +3,8 @@
 #include <engine/FileUtils.h>
 #include <engine/ImageDecoder.h>
 
-#include "ImageCompare.h"
 #include "BoundedRun.h"
+#include "ImageCompare.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -61,12 +61,13 @@ TEST_F(AssetCheckTest, GoodFilesGiveOneSummaryEachAndStatusZero) {
     EXPECT_TRUE(r.err.empty()) << r.err.front();
     ASSERT_EQ(r.out.size(), 4u);
     const std::string& map = r.out[0];
-    for (const char* part : {"\"file\":\"map_zstd.tmx\"", "\"kind\":\"map\"", "\"size\":[6,4]", "\"tileSize\":[16,16]",
-                             "{\"name\":\"ground\",\"size\":[6,4]", "\"name\":\"deco\"", "\"source\":\"big.tsx\"",
-                             // object rectangles converted to points with the group offset
-                             "\"id\":1,\"name\":\"start\",\"type\":\"Player\",\"rect\":[12,6,8,8]",
-                             "\"name\":\"tilted\",\"type\":\"\",\"rect\":[5.25,25,10,4],\"rotation\":30,\"visible\":false",
-                             "\"notes\":\"first line\\nsecond line\"", "\"speed\":2.5", "\"flipX\":1"})
+    for (const char* part :
+         {"\"file\":\"map_zstd.tmx\"", "\"kind\":\"map\"", "\"size\":[6,4]", "\"tileSize\":[16,16]",
+          "{\"name\":\"ground\",\"size\":[6,4]", "\"name\":\"deco\"", "\"source\":\"big.tsx\"",
+          // object rectangles converted to points with the group offset
+          "\"id\":1,\"name\":\"start\",\"type\":\"Player\",\"rect\":[12,6,8,8]",
+          "\"name\":\"tilted\",\"type\":\"\",\"rect\":[5.25,25,10,4],\"rotation\":30,\"visible\":false",
+          "\"notes\":\"first line\\nsecond line\"", "\"speed\":2.5", "\"flipX\":1"})
         EXPECT_TRUE(contains(map, part)) << part << "\n" << map;
     EXPECT_TRUE(contains(r.out[1], "\"kind\":\"texture\",\"size\":[72,36]")) << r.out[1];
     EXPECT_TRUE(contains(r.out[2], "\"kind\":\"sheet\"")) << r.out[2];
@@ -75,8 +76,8 @@ TEST_F(AssetCheckTest, GoodFilesGiveOneSummaryEachAndStatusZero) {
 }
 
 TEST_F(AssetCheckTest, EachBadFileGetsOneLineAndStatusOne) {
-    const ToolRun r = run(
-        "../render/sheet_nan_format.plist tiles.png not_a_picture.png audio/not_a_sound.mp3 missing.tmx notes.txt");
+    const ToolRun r =
+        run("../render/sheet_nan_format.plist tiles.png not_a_picture.png audio/not_a_sound.mp3 missing.tmx notes.txt");
     EXPECT_EQ(r.status, 1);
     ASSERT_EQ(r.out.size(), 1u);  // the good texture
     EXPECT_TRUE(contains(r.out[0], "tiles.png"));
@@ -107,8 +108,8 @@ TEST_F(AssetCheckTest, TheGamesSoundsPassAsTheGamePlaysThem) {
 // FIFOs given as each kind of file are refused at once (opening one for reading would wait for
 // a writer for ever): one line each, status 1, well within the time limit.
 TEST_F(AssetCheckTest, FifosOfEveryKindAreRefusedWithoutBlocking) {
-    const std::vector<std::string> names = {"pipe.plist", "pipe.png", "pipe.pvr.ccz", "pipe.ttf", "pipe.mp3",
-                                            "pipe.tmx", "pipe.fnt"};
+    const std::vector<std::string> names = {"pipe.plist", "pipe.png", "pipe.pvr.ccz", "pipe.ttf",
+                                            "pipe.mp3",   "pipe.tmx", "pipe.fnt"};
     std::vector<std::string> argv = {ASSETCHECK_PATH};
     for (const std::string& name : names) {
         ASSERT_EQ(mkfifo((dir_ + "/" + name).c_str(), 0600), 0) << name;
@@ -132,7 +133,8 @@ TEST_F(AssetCheckTest, RenderedMapMatchesTiledsRasterizer) {
     const auto decode = [](const std::string& path, engine::ImageRGBA& image) {
         std::vector<uint8_t> bytes;
         std::string error;
-        return engine::FileUtils::readFileAtPath(path, bytes) && engine::decodeImage(bytes.data(), bytes.size(), image, &error);
+        return engine::FileUtils::readFileAtPath(path, bytes) &&
+               engine::decodeImage(bytes.data(), bytes.size(), image, &error);
     };
     engine::ImageRGBA ours, reference;
     ASSERT_TRUE(decode(png, ours));
@@ -143,7 +145,8 @@ TEST_F(AssetCheckTest, RenderedMapMatchesTiledsRasterizer) {
 }
 
 TEST_F(AssetCheckTest, UsageErrors) {
-    for (const char* arguments : {"", "--bogus map_csv.tmx", "--render a.png map_csv.tmx tiles.png", "--csf 0 map_csv.tmx"}) {
+    for (const char* arguments :
+         {"", "--bogus map_csv.tmx", "--render a.png map_csv.tmx tiles.png", "--csf 0 map_csv.tmx"}) {
         SCOPED_TRACE(arguments);
         const ToolRun r = run(arguments);
         EXPECT_EQ(r.status, 2);

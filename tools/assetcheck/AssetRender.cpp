@@ -115,7 +115,8 @@ bool renderSheet(const Asset& asset, const std::string& pngPath, std::string* re
     // The whole texture at one frame pixel per texture pixel (design points are pixels here).
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     Quad page = solidQuad(0, 0, w, h, Color4B(255, 255, 255, 255));
-    page.bl.u = 0, page.bl.v = 1, page.br.u = 1, page.br.v = 1, page.tl.u = 0, page.tl.v = 0, page.tr.u = 1, page.tr.v = 0;
+    page.bl.u = 0, page.bl.v = 1, page.br.u = 1, page.br.v = 1, page.tl.u = 0, page.tl.v = 0, page.tr.u = 1,
+    page.tr.v = 0;
     canvas.renderer->drawQuad(texture, page, BlendMode::Normal);
     // Each frame's rectangle outlined one pixel wide; texture y runs down, design y up.
     for (const std::string& name : names) {
@@ -126,8 +127,9 @@ bool renderSheet(const Asset& asset, const std::string& pngPath, std::string* re
         const float tall = frame->isRotated() ? r.size.width : r.size.height;
         const float x0 = r.origin.x, x1 = r.origin.x + covered;
         const float y1 = h - r.origin.y, y0 = h - r.origin.y - tall;
-        const Quad edges[4] = {solidQuad(x0, y0, x1, y0 + 1, FRAME_OUTLINE), solidQuad(x0, y1 - 1, x1, y1, FRAME_OUTLINE),
-                               solidQuad(x0, y0, x0 + 1, y1, FRAME_OUTLINE), solidQuad(x1 - 1, y0, x1, y1, FRAME_OUTLINE)};
+        const Quad edges[4] = {
+            solidQuad(x0, y0, x1, y0 + 1, FRAME_OUTLINE), solidQuad(x0, y1 - 1, x1, y1, FRAME_OUTLINE),
+            solidQuad(x0, y0, x0 + 1, y1, FRAME_OUTLINE), solidQuad(x1 - 1, y0, x1, y1, FRAME_OUTLINE)};
         canvas.renderer->drawQuads(nullptr, edges, 4, BlendMode::Normal);
     }
     canvas.renderer->endFrame();

@@ -29,7 +29,8 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 }
 
 std::string relativeToRoot(const std::string& path, const std::string& root) {
-    if (!root.empty() && path.compare(0, root.size(), root) == 0 && path.size() > root.size() && path[root.size()] == '/')
+    if (!root.empty() && path.compare(0, root.size(), root) == 0 && path.size() > root.size() &&
+        path[root.size()] == '/')
         return path.substr(root.size() + 1);
     return path;
 }
@@ -183,7 +184,8 @@ bool summarizePropertyList(const Asset& asset, JsonWriter& json, std::string* re
     const ValueMap& dict = root.asValueMap();
     if (dict.count("frames")) return summarizeSheet(asset, json);
     if (dict.count("maxParticles") || dict.count("emitterType")) return summarizeParticles(asset, json);
-    *reason = "neither a sprite sheet (no \"frames\") nor a particle description (no \"maxParticles\" or \"emitterType\")";
+    *reason =
+        "neither a sprite sheet (no \"frames\") nor a particle description (no \"maxParticles\" or \"emitterType\")";
     return false;
 }
 
@@ -258,13 +260,20 @@ AssetKind kindForFile(const std::string& path) {
 
 bool summarizeAsset(const Asset& asset, JsonWriter& json, std::string* reason) {
     switch (asset.kind) {
-        case AssetKind::Map: return summarizeMap(asset, json);
-        case AssetKind::PropertyList: return summarizePropertyList(asset, json, reason);
-        case AssetKind::BitmapFont: return summarizeBitmapFont(asset, json);
-        case AssetKind::TrueTypeFont: return summarizeTrueTypeFont(asset, json);
-        case AssetKind::Texture: return summarizeTexture(asset, json);
-        case AssetKind::Sound: return summarizeSound(asset, json);
-        case AssetKind::Unknown: break;
+        case AssetKind::Map:
+            return summarizeMap(asset, json);
+        case AssetKind::PropertyList:
+            return summarizePropertyList(asset, json, reason);
+        case AssetKind::BitmapFont:
+            return summarizeBitmapFont(asset, json);
+        case AssetKind::TrueTypeFont:
+            return summarizeTrueTypeFont(asset, json);
+        case AssetKind::Texture:
+            return summarizeTexture(asset, json);
+        case AssetKind::Sound:
+            return summarizeSound(asset, json);
+        case AssetKind::Unknown:
+            break;
     }
     *reason = "unknown file type (expected .tmx, .plist, .fnt, .ttf, .png, .pvr.ccz, .mp3, .ogg or .wav)";
     return false;

@@ -50,11 +50,21 @@ void JsonWriter::value(const std::string& text) {
     out_ += '"';
     for (unsigned char c : text) {
         switch (c) {
-            case '"': out_ += "\\\""; break;
-            case '\\': out_ += "\\\\"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\r': out_ += "\\r"; break;
-            case '\t': out_ += "\\t"; break;
+            case '"':
+                out_ += "\\\"";
+                break;
+            case '\\':
+                out_ += "\\\\";
+                break;
+            case '\n':
+                out_ += "\\n";
+                break;
+            case '\r':
+                out_ += "\\r";
+                break;
+            case '\t':
+                out_ += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char escape[8];
@@ -98,11 +108,21 @@ void JsonWriter::null() {
 void JsonWriter::value(const engine::Value& v) {
     using Type = engine::Value::Type;
     switch (v.getType()) {
-        case Type::Null: null(); break;
-        case Type::Bool: value(v.asBool()); break;
-        case Type::Integer: value(v.asInt64()); break;
-        case Type::Float: value(v.asDouble()); break;
-        case Type::String: value(v.asString()); break;
+        case Type::Null:
+            null();
+            break;
+        case Type::Bool:
+            value(v.asBool());
+            break;
+        case Type::Integer:
+            value(v.asInt64());
+            break;
+        case Type::Float:
+            value(v.asDouble());
+            break;
+        case Type::String:
+            value(v.asString());
+            break;
         case Type::Vector:
             beginArray();
             for (const engine::Value& item : v.asValueVector()) value(item);
@@ -116,7 +136,9 @@ void JsonWriter::value(const engine::Value& v) {
             }
             endObject();
             break;
-        case Type::Data: value(static_cast<int64_t>(v.asData().size())); break;
+        case Type::Data:
+            value(static_cast<int64_t>(v.asData().size()));
+            break;
     }
 }
 

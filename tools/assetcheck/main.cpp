@@ -72,7 +72,8 @@ std::string withoutFileName(const std::string& message, const Asset& asset) {
     if (tagEnd == std::string::npos) return message;
     const std::string tag = message.substr(0, tagEnd + 2);
     const std::string rest = message.substr(tagEnd + 2);
-    for (const std::string& prefix : {asset.name + ": ", asset.fullPath + ": ", fs::path(asset.name).filename().string() + ": "}) {
+    for (const std::string& prefix :
+         {asset.name + ": ", asset.fullPath + ": ", fs::path(asset.name).filename().string() + ": "}) {
         if (rest.compare(0, prefix.size(), prefix) == 0) return tag + rest.substr(prefix.size());
     }
     return message;
@@ -140,7 +141,8 @@ int main(int argc, char** argv) {
     for (const std::string& file : files) {
         const Asset asset = locate(file, roots);
         std::vector<std::string> fileRoots = roots;
-        if (std::find(fileRoots.begin(), fileRoots.end(), asset.root) == fileRoots.end()) fileRoots.push_back(asset.root);
+        if (std::find(fileRoots.begin(), fileRoots.end(), asset.root) == fileRoots.end())
+            fileRoots.push_back(asset.root);
         engine::FileUtils::getInstance()->setAssetRoots(fileRoots);
         messages.clear();
         std::string reason;

@@ -139,8 +139,7 @@ public:
             return;
         }
 
-        const bool inRun = GameScene::sharedGameScene() != nullptr &&
-                           screenScene() == GameScene::sharedGameScene();
+        const bool inRun = GameScene::sharedGameScene() != nullptr && screenScene() == GameScene::sharedGameScene();
         const bool inRunPlay = inRun && !GameScene::sharedGameScene()->getChildByTag(GameScene::TAG_PAUSE_LAYER);
         // Mostly jumps in a run; elsewhere a button now and then and the odd stray tap.
         const double buttonChance = inRunPlay ? 1.0 / 900 : 1.0 / 25;
@@ -256,9 +255,9 @@ int runSoak(const SoakOptions& options) {
     world.endEngine();
     shutdownGameLibrary();
 
-    const double growth = residentAfterFirst
-                              ? 100.0 * (static_cast<double>(residentAfterLast) - residentAfterFirst) / residentAfterFirst
-                              : 0.0;
+    const double growth =
+        residentAfterFirst ? 100.0 * (static_cast<double>(residentAfterLast) - residentAfterFirst) / residentAfterFirst
+                           : 0.0;
     std::printf("soak: runs %lu (stage 1: %lu, stage 2: %lu, stage 3: %lu), frames %llu, host calls %llu\n", runsEnded,
                 runsPerStage[1], runsPerStage[2], runsPerStage[3], frames, host.calls);
     std::printf("soak: resident after the first run %.1f MiB, after the last %.1f MiB, growth %+.1f %%\n",

@@ -30,7 +30,7 @@ public:
 
 protected:
     Action() = default;
-    Node* target_ = nullptr;          // not retained: the manager keeps the target alive
+    Node* target_ = nullptr;  // not retained: the manager keeps the target alive
     Node* originalTarget_ = nullptr;
     int tag_ = INVALID_TAG;
 };

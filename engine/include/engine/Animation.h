@@ -60,7 +60,7 @@ public:
     void update(float t) override;
 
 private:
-    Animation* animation_ = nullptr;     // retained
+    Animation* animation_ = nullptr;        // retained
     SpriteFrame* originalFrame_ = nullptr;  // retained while running
     int currentFrameIndex_ = -1;
 };

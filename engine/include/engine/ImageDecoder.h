@@ -56,8 +56,8 @@ private:
     size_t size_ = 0;
     int width_ = 0;
     int height_ = 0;
-    bool pngRgba8_ = false;       // an 8-bit RGBA PNG, which decodes with no conversion
-    bool premultiplied_ = false;  // PVR pixels to turn back into straight alpha
+    bool pngRgba8_ = false;          // an 8-bit RGBA PNG, which decodes with no conversion
+    bool premultiplied_ = false;     // PVR pixels to turn back into straight alpha
     std::vector<uint8_t> inflated_;  // a ".pvr.ccz" file's PVR
 };
 

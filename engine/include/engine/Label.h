@@ -40,8 +40,7 @@ public:
     static Label* createWithTTF(const TTFConfig& config, const std::string& text,
                                 TextHAlignment hAlignment = TextHAlignment::Left, int maxLineWidth = 0);
     static Label* createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
-                                const Size& dimensions = Size(0, 0),
-                                TextHAlignment hAlignment = TextHAlignment::Left,
+                                const Size& dimensions = Size(0, 0), TextHAlignment hAlignment = TextHAlignment::Left,
                                 TextVAlignment vAlignment = TextVAlignment::Top);
     // A bitmap-font label; null, with one error line naming the file and the reason, when the
     // .fnt or a page is missing or bad. imageOffset shifts every glyph (points). Characters the

@@ -80,7 +80,7 @@ protected:
     void updateImagesVisibility();
     void replaceImage(Node*& slot, Node* image, int zOrder);
 
-    Node* normalImage_ = nullptr;    // children
+    Node* normalImage_ = nullptr;  // children
     Node* selectedImage_ = nullptr;
     Node* disabledImage_ = nullptr;
 };

@@ -124,8 +124,8 @@ public:
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
     struct Particle {
-        Vec2 position;   // relative to the emitter's reference point at birth
-        Vec2 startPoint; // that reference point
+        Vec2 position;    // relative to the emitter's reference point at birth
+        Vec2 startPoint;  // that reference point
         Color4F color, deltaColor;
         float size = 0.0f, deltaSize = 0.0f;
         float rotation = 0.0f, deltaRotation = 0.0f;

@@ -45,11 +45,18 @@ template <class T>
 class RefPtr {
 public:
     RefPtr() = default;
-    RefPtr(T* p) : ptr_(p) { if (ptr_) ptr_->retain(); }  // NOLINT: implicit by design
+    RefPtr(T* p) : ptr_(p) {
+        if (ptr_) ptr_->retain();
+    }  // NOLINT: implicit by design
     RefPtr(const RefPtr& o) : RefPtr(o.ptr_) {}
     RefPtr(RefPtr&& o) noexcept : ptr_(std::exchange(o.ptr_, nullptr)) {}
-    ~RefPtr() { if (ptr_) ptr_->release(); }
-    RefPtr& operator=(RefPtr o) noexcept { std::swap(ptr_, o.ptr_); return *this; }
+    ~RefPtr() {
+        if (ptr_) ptr_->release();
+    }
+    RefPtr& operator=(RefPtr o) noexcept {
+        std::swap(ptr_, o.ptr_);
+        return *this;
+    }
 
     T* get() const { return ptr_; }
     T* operator->() const { return ptr_; }

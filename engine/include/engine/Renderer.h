@@ -50,8 +50,8 @@ public:
         int height = 0;
         uint8_t* rows = nullptr;
         size_t pitch = 0;
-        TextureHandle handle = nullptr;          // the device texture whose memory the rows are
-        std::unique_ptr<uint8_t[]> scratch;      // the rows otherwise
+        TextureHandle handle = nullptr;      // the device texture whose memory the rows are
+        std::unique_ptr<uint8_t[]> scratch;  // the rows otherwise
     };
     // False with *error set when the device cannot make it.
     virtual bool beginTexture(int width, int height, TextureRows& out, std::string* error);
@@ -66,8 +66,8 @@ public:
     virtual Size getOutputSize() const = 0;  // frame pixels
     virtual void clear(const Color4B& color) = 0;
     // texture may be null (solid colour). indices index into vertices, three per triangle.
-    virtual void drawGeometry(TextureHandle texture, const RenderVertex* vertices, int vertexCount,
-                              const int* indices, int indexCount, BlendMode mode) = 0;
+    virtual void drawGeometry(TextureHandle texture, const RenderVertex* vertices, int vertexCount, const int* indices,
+                              int indexCount, BlendMode mode) = 0;
     virtual void present() = 0;
     // The current frame as tightly packed RGBA rows, top row first.
     virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;

@@ -33,7 +33,7 @@ constexpr uint32_t TMX_FLIP_MASK = 0xF0000000u;
 constexpr uint32_t TMX_GID_MASK = 0x0FFFFFFFu;
 
 // Limits a map must keep to; larger files are refused with an error.
-constexpr int TMX_MAX_MAP_SIDE = 4096;                               // tiles per side
+constexpr int TMX_MAX_MAP_SIDE = 4096;                                 // tiles per side
 constexpr uint64_t TMX_MAX_DECODED_LAYER_BYTES = 16ull * 1024 * 1024;  // all tile layers together
 
 // One tileset, embedded in the map or read from a ".tsx" file.
@@ -44,9 +44,9 @@ struct TMXTilesetInfo {
     int tileHeight = 0;  // pixels
     int spacing = 0;
     int margin = 0;
-    int columns = 0;     // tiles per image row
+    int columns = 0;  // tiles per image row
     int tileCount = 0;
-    Vec2 tileOffset;     // pixels, y down as in the file
+    Vec2 tileOffset;         // pixels, y down as in the file
     std::string sourcePath;  // full path of the ".tsx" file, empty when embedded
     std::string imagePath;   // full path of the image, confined to the asset roots
     int imageWidth = 0;      // pixels, as the file states (0 when it does not)
@@ -86,10 +86,10 @@ struct TMXObjectGroupInfo {
 
 // Everything a TMX file states, parsed once. Parsing never draws and never loads textures.
 struct TMXMapInfo {
-    std::string path;         // full path of the map file
-    std::string orientation;  // always "orthogonal" after a successful parse
-    Size mapSize;             // tiles
-    Size tileSize;            // pixels
+    std::string path;                 // full path of the map file
+    std::string orientation;          // always "orthogonal" after a successful parse
+    Size mapSize;                     // tiles
+    Size tileSize;                    // pixels
     float contentScaleFactor = 1.0f;  // the CSF the objects were converted with
     ValueMap properties;
     std::vector<TMXTilesetInfo> tilesets;  // sorted by first GID

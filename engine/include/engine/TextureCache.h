@@ -69,7 +69,7 @@ private:
 
     RenderBackend* backend_ = nullptr;
     std::map<std::string, std::unique_ptr<Preload>> preloads_;  // by full path
-    std::map<std::string, Texture2D*> textures_;  // retained
+    std::map<std::string, Texture2D*> textures_;                // retained
 };
 
 }  // namespace engine

@@ -9,8 +9,8 @@
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
 
-#include "audio/EffectDecoder.h"
 #include "audio/AudioDeviceProbe.h"
+#include "audio/EffectDecoder.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -33,7 +33,9 @@ constexpr int BUFFER_FRAMES = 1024;
 AudioEngine* instance = nullptr;
 bool deviceDisabled = false;
 
-int toMixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int toMixerVolume(float volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 }  // namespace
 
@@ -49,8 +51,8 @@ struct AudioEngine::Impl {
     bool silent = true;
     std::string driver;
     std::unordered_map<std::string, Mix_Chunk*> chunks;  // by full path
-    std::set<std::string> badFiles;       // names and paths already reported once
-    std::set<std::string> badMusicFiles;  // the same for music, decoded apart from effects
+    std::set<std::string> badFiles;                      // names and paths already reported once
+    std::set<std::string> badMusicFiles;                 // the same for music, decoded apart from effects
     std::unordered_map<unsigned, Playback> playbacks;
     std::vector<uint32_t> channelGeneration;
     std::vector<unsigned> channelOwner;  // id of the latest play on each channel, 0 none
@@ -308,7 +310,8 @@ void AudioEngine::setEffectsVolume(float volume) {
     Impl& d = *impl_;
     d.effectsVolume = std::clamp(std::isfinite(volume) ? volume : 1.0f, 0.0f, 1.0f);
     if (d.silent) return;
-    for (auto& entry : d.playbacks) Mix_Volume(entry.second.channel, toMixerVolume(entry.second.gain * d.effectsVolume));
+    for (auto& entry : d.playbacks)
+        Mix_Volume(entry.second.channel, toMixerVolume(entry.second.gain * d.effectsVolume));
 }
 
 float AudioEngine::getEffectsVolume() const { return impl_->effectsVolume; }

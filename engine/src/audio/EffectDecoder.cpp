@@ -30,13 +30,13 @@ std::string seconds(double value) {
 // announcing fewer frames than the file holds cannot hide its length. -1 when a frame's bit rate
 // is "free" (its length is not in its header).
 double mpegAudioSeconds(const std::vector<uint8_t>& bytes) {
-    static const int BITRATES[2][3][16] = {  // kbit/s: [MPEG-1, MPEG-2/2.5][layer I, II, III][index]
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
-         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}}};
+    static const int BITRATES[2][3][16] = {// kbit/s: [MPEG-1, MPEG-2/2.5][layer I, II, III][index]
+                                           {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
+                                            {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+                                            {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
+                                           {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
+                                            {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+                                            {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}}};
     static const int RATES[3] = {44100, 48000, 32000};
     size_t at = 0;
     if (bytes.size() >= 10 && std::memcmp(bytes.data(), "ID3", 3) == 0) {
@@ -62,14 +62,13 @@ double mpegAudioSeconds(const std::vector<uint8_t>& bytes) {
         const int bitrate = BITRATES[mpeg1 ? 0 : 1][layer - 1][bitrateIndex] * 1000;
         const int padding = (h[2] >> 1) & 1;
         const int samples = layer == 1 ? 384 : (layer == 3 && !mpeg1) ? 576 : 1152;
-        const size_t length = layer == 1 ? size_t((12 * bitrate / rate + padding) * 4)
-                                         : size_t(samples / 8 * bitrate / rate + padding);
+        const size_t length =
+            layer == 1 ? size_t((12 * bitrate / rate + padding) * 4) : size_t(samples / 8 * bitrate / rate + padding);
         seconds += double(samples) / rate;
         at += std::max<size_t>(length, 4);
     }
     return seconds;
 }
-
 
 // Most seconds the Ogg Vorbis stream in the data can decode to, found from its pages rather than
 // from the length the stream announces: a Vorbis packet yields at most half its long block size
@@ -104,8 +103,8 @@ double oggVorbisSecondsBound(const std::vector<uint8_t>& bytes) {
         at = data + body;
     }
     if (!ident) return -1;
-    const uint32_t rate = uint32_t(ident[12]) | uint32_t(ident[13]) << 8 | uint32_t(ident[14]) << 16 |
-                          uint32_t(ident[15]) << 24;
+    const uint32_t rate =
+        uint32_t(ident[12]) | uint32_t(ident[13]) << 8 | uint32_t(ident[14]) << 16 | uint32_t(ident[15]) << 24;
     const int longBlockExponent = ident[28] >> 4;
     if (rate == 0 || longBlockExponent < 6 || longBlockExponent > 13) return -1;
     const size_t audioPackets = packets > 3 ? packets - 3 : 0;  // identification, comment, set-up
@@ -131,8 +130,8 @@ Mix_Chunk* decodeEffect(const std::string& fullPath, std::string* error) {
     Mix_Music* probe = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!probe) return fail(error, std::string("not a sound: ") + Mix_GetError());
     // Formats whose decoded length the probe tells from the data: WAV's data chunk is what both
-    // decoders read, MP3's frames are counted here and Ogg Vorbis is bounded by its packets. Others (FLAC's stream header, for one) may
-    // announce a length their data does not keep to, so they are not decoded whole.
+    // decoders read, MP3's frames are counted here and Ogg Vorbis is bounded by its packets. Others (FLAC's stream
+    // header, for one) may announce a length their data does not keep to, so they are not decoded whole.
     const Mix_MusicType type = Mix_GetMusicType(probe);
     if (type != MUS_WAV && type != MUS_MP3 && type != MUS_OGG) {
         Mix_FreeMusic(probe);

@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 FileUtils* g_instance = nullptr;
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
@@ -254,7 +253,8 @@ int FileUtils::openRegularFile(const std::string& fullPath, uint64_t* size, std:
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return fail(S_ISDIR(info.st_mode) ? "is a folder, not a file" : "not a regular file (a FIFO, device or socket)");
+        return fail(S_ISDIR(info.st_mode) ? "is a folder, not a file"
+                                          : "not a regular file (a FIFO, device or socket)");
     }
     if (size) *size = static_cast<uint64_t>(info.st_size);
     return fd;

@@ -17,8 +17,8 @@ constexpr uint64_t MAX_DEFLATE_RATIO = 1032;
 enum class InflateResult { Done, Truncated, TooLarge, Corrupt };
 
 // Runs inflate over `data`, growing `out` up to `limit` bytes.
-InflateResult runInflate(z_stream& stream, const uint8_t* data, size_t size, uint64_t limit,
-                         std::vector<uint8_t>& out, size_t initialReserve) {
+InflateResult runInflate(z_stream& stream, const uint8_t* data, size_t size, uint64_t limit, std::vector<uint8_t>& out,
+                         size_t initialReserve) {
     constexpr size_t CHUNK = 1u << 30;  // zlib counts in uInt
     out.assign(static_cast<size_t>(std::min<uint64_t>(std::max<size_t>(initialReserve, 1), limit)), 0);
     size_t produced = 0;

@@ -100,7 +100,8 @@ private:
         std::string text = trimmed(node.child_value());
         int64_t parsed = 0;
         const NumberScan scan = scanInteger(text, parsed);
-        if (!scan.found() || scan.length != text.size() || scan.outOfRange) return fail("<integer> '" + text + "' is not an integer");
+        if (!scan.found() || scan.length != text.size() || scan.outOfRange)
+            return fail("<integer> '" + text + "' is not an integer");
         out = Value(parsed);
         return true;
     }
@@ -137,12 +138,18 @@ bool decodeBase64(const char* text, size_t length, std::vector<uint8_t>& out) {
         }
         if (padding > 0) return false;  // data after the padding
         int sextet;
-        if (c >= 'A' && c <= 'Z') sextet = c - 'A';
-        else if (c >= 'a' && c <= 'z') sextet = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') sextet = c - '0' + 52;
-        else if (c == '+') sextet = 62;
-        else if (c == '/') sextet = 63;
-        else return false;
+        if (c >= 'A' && c <= 'Z')
+            sextet = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            sextet = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            sextet = c - '0' + 52;
+        else if (c == '+')
+            sextet = 62;
+        else if (c == '/')
+            sextet = 63;
+        else
+            return false;
         group = (group << 6) | static_cast<uint32_t>(sextet);
         if (++filled == 4) {
             out.push_back(static_cast<uint8_t>(group >> 16));
@@ -172,7 +179,8 @@ bool PlistReader::parse(const uint8_t* data, size_t size, Value& root, std::stri
     pugi::xml_document document;
     pugi::xml_parse_result result = document.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
     if (!result) {
-        if (error) *error = std::string("bad XML at byte ") + std::to_string(result.offset) + ": " + result.description();
+        if (error)
+            *error = std::string("bad XML at byte ") + std::to_string(result.offset) + ": " + result.description();
         return false;
     }
     pugi::xml_node top = document.document_element();

@@ -87,18 +87,24 @@ std::vector<std::string> wrapText(const std::string& text, int maxWidth,
 
 int alignOffset(TextHAlignment alignment, int boxWidth, int lineWidth) {
     switch (alignment) {
-        case TextHAlignment::Center: return (boxWidth - lineWidth) / 2;
-        case TextHAlignment::Right: return boxWidth - lineWidth;
-        case TextHAlignment::Left: break;
+        case TextHAlignment::Center:
+            return (boxWidth - lineWidth) / 2;
+        case TextHAlignment::Right:
+            return boxWidth - lineWidth;
+        case TextHAlignment::Left:
+            break;
     }
     return 0;
 }
 
 int alignOffset(TextVAlignment alignment, int boxHeight, int blockHeight) {
     switch (alignment) {
-        case TextVAlignment::Center: return (boxHeight - blockHeight) / 2;
-        case TextVAlignment::Bottom: return boxHeight - blockHeight;
-        case TextVAlignment::Top: break;
+        case TextVAlignment::Center:
+            return (boxHeight - blockHeight) / 2;
+        case TextVAlignment::Bottom:
+            return boxHeight - blockHeight;
+        case TextVAlignment::Top:
+            break;
     }
     return 0;
 }
@@ -126,8 +132,9 @@ void compositeCoverage(SDL_Surface* surface, ImageRGBA& image, int left, int top
             const uint32_t coverage = row[x] >> 24;
             if (coverage == 0) continue;
             const float sa = static_cast<float>(coverage) * color.a / (255.0f * 255.0f);
-            uint8_t* d = &image.pixels[(static_cast<size_t>(dy) * static_cast<size_t>(image.width) +
-                                        static_cast<size_t>(dx)) * 4];
+            uint8_t* d =
+                &image.pixels[(static_cast<size_t>(dy) * static_cast<size_t>(image.width) + static_cast<size_t>(dx)) *
+                              4];
             const float da = d[3] / 255.0f;
             const float oa = sa + da * (1.0f - sa);
             if (oa <= 0.0f) continue;
@@ -366,8 +373,7 @@ void Label::layoutTTF() {
     const int pixelSize = std::max(1, toPixels(ttfConfig_.fontSize, csf));
     auto* fill = openTrueTypeFont(ttfConfig_.fontFilePath, pixelSize, 0);
     const int outline = outlineEnabled_ ? toPixels(static_cast<float>(ttfConfig_.outlineSize), csf) : 0;
-    auto* outlineFont =
-        outline > 0 ? openTrueTypeFont(ttfConfig_.fontFilePath, pixelSize, outline) : nullptr;
+    auto* outlineFont = outline > 0 ? openTrueTypeFont(ttfConfig_.fontFilePath, pixelSize, outline) : nullptr;
     if (!fill || (outline > 0 && !outlineFont)) {
         setContentSize(dimensions_);
         return;
@@ -504,8 +510,8 @@ void Label::layoutBMFont() {
         widths.push_back(measure(line));
         blockWidth = std::max(blockWidth, widths.back());
     }
-    const int blockHeight = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(lines.size()) * lineHeight,
-                                                               static_cast<int64_t>(MAX_TEXTURE_SIDE) * 4));
+    const int blockHeight = static_cast<int>(
+        std::min<int64_t>(static_cast<int64_t>(lines.size()) * lineHeight, static_cast<int64_t>(MAX_TEXTURE_SIDE) * 4));
     const int width = dimensions_.width > 0.0f ? toPixels(dimensions_.width, csf) : blockWidth;
     const int height = dimensions_.height > 0.0f ? toPixels(dimensions_.height, csf) : blockHeight;
     setContentSize(Size(static_cast<float>(width) / csf, static_cast<float>(height) / csf));
@@ -549,7 +555,8 @@ void Label::layoutBMFont() {
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    const Color4B color = modulate(getDisplayedColor(), getDisplayedOpacity(), kind_ == Kind::BMFont ? textColor_ : Color4B::WHITE);
+    const Color4B color =
+        modulate(getDisplayedColor(), getDisplayedOpacity(), kind_ == Kind::BMFont ? textColor_ : Color4B::WHITE);
     if (color.a == 0) return;
     auto corner = [&](float x, float y, float u, float v) {
         QuadVertex vertex;
@@ -569,8 +576,9 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (kind_ != Kind::BMFont) return;
     for (const Glyph& glyph : glyphs_) {
         const Rect& r = glyph.rect;
-        Quad quad{corner(r.getMinX(), r.getMinY(), glyph.u0, glyph.v1), corner(r.getMaxX(), r.getMinY(), glyph.u1, glyph.v1),
-                  corner(r.getMinX(), r.getMaxY(), glyph.u0, glyph.v0), corner(r.getMaxX(), r.getMaxY(), glyph.u1, glyph.v0)};
+        Quad quad{
+            corner(r.getMinX(), r.getMinY(), glyph.u0, glyph.v1), corner(r.getMaxX(), r.getMinY(), glyph.u1, glyph.v1),
+            corner(r.getMinX(), r.getMaxY(), glyph.u0, glyph.v0), corner(r.getMaxX(), r.getMaxY(), glyph.u1, glyph.v0)};
         renderer.drawQuad(pageTextures_[static_cast<size_t>(glyph.page)], quad, BlendMode::Normal);
     }
 }

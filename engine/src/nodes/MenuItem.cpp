@@ -70,8 +70,7 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, const MenuC
     return create(normal, selected, nullptr, callback);
 }
 
-bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled,
-                                          const MenuCallback& callback) {
+bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, const MenuCallback& callback) {
     if (!normal || !initWithCallback(callback)) return false;
     setNormalImage(normal);
     setSelectedImage(selected);

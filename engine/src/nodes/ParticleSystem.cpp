@@ -148,9 +148,12 @@ void ParticleSystem::onExit() {
 
 Vec2 ParticleSystem::currentReferencePoint() const {
     switch (positionType_) {
-        case PositionType::Free: return convertToWorldSpace(Vec2(0, 0));
-        case PositionType::Relative: return position_;
-        case PositionType::Grouped: break;
+        case PositionType::Free:
+            return convertToWorldSpace(Vec2(0, 0));
+        case PositionType::Relative:
+            return position_;
+        case PositionType::Grouped:
+            break;
     }
     return Vec2(0, 0);
 }
@@ -164,8 +167,9 @@ void ParticleSystem::emitParticle() {
     p.startPoint = currentReferencePoint();
 
     auto varied = [this](const Color4F& base, const Color4F& variance) {
-        return Color4F(clamp01(base.r + variance.r * randomMinus1To1()), clamp01(base.g + variance.g * randomMinus1To1()),
-                       clamp01(base.b + variance.b * randomMinus1To1()), clamp01(base.a + variance.a * randomMinus1To1()));
+        return Color4F(
+            clamp01(base.r + variance.r * randomMinus1To1()), clamp01(base.g + variance.g * randomMinus1To1()),
+            clamp01(base.b + variance.b * randomMinus1To1()), clamp01(base.a + variance.a * randomMinus1To1()));
     };
     const Color4F start = varied(d.startColor, d.startColorVariance);
     const Color4F end = varied(d.finishColor, d.finishColorVariance);
@@ -273,7 +277,8 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
     quadScratch_.clear();
     for (const Particle& p : particles_) {
         // Free and relative particles stay where they were born when the emitter moves on.
-        const Vec2 centre = positionType_ == PositionType::Grouped ? p.position : p.position - (reference - p.startPoint);
+        const Vec2 centre =
+            positionType_ == PositionType::Grouped ? p.position : p.position - (reference - p.startPoint);
         const float half = p.size * 0.5f;
         const Color4B color(toByte(p.color.r, tint.r), toByte(p.color.g, tint.g), toByte(p.color.b, tint.b),
                             toByte(p.color.a, opacity));

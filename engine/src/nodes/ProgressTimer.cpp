@@ -69,9 +69,7 @@ void ProgressTimer::setPercentage(float percentage) {
 
 void ProgressTimer::setMidpoint(const Vec2& midpoint) { midpoint_ = Vec2(clamp01(midpoint.x), clamp01(midpoint.y)); }
 
-void ProgressTimer::setBarChangeRate(const Vec2& rate) {
-    barChangeRate_ = Vec2(clamp01(rate.x), clamp01(rate.y));
-}
+void ProgressTimer::setBarChangeRate(const Vec2& rate) { barChangeRate_ = Vec2(clamp01(rate.x), clamp01(rate.y)); }
 
 Rect ProgressTimer::getRevealedRect() const {
     const float alpha = percentage_ / 100.0f;

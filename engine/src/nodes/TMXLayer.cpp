@@ -175,7 +175,8 @@ void TMXLayer::buildChunk(Chunk& chunk, int chunkX, int chunkY) {
             float width = static_cast<float>(tileset->tileWidth) / csf;
             float height = static_cast<float>(tileset->tileHeight) / csf;
             float left = static_cast<float>(column) * cellWidth + tileset->tileOffset.x / csf;
-            const float bottom = static_cast<float>(layer_->height - 1 - row) * cellHeight - tileset->tileOffset.y / csf;
+            const float bottom =
+                static_cast<float>(layer_->height - 1 - row) * cellHeight - tileset->tileOffset.y / csf;
             if (flags & TMX_FLIPPED_DIAGONALLY) {
                 // Turned a quarter: the sides swap, the tile stays on the cell's bottom edge and
                 // keeps its horizontal centre, as Tiled draws it.

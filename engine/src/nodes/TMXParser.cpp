@@ -6,8 +6,8 @@
 #include <engine/TMXTiledMap.h>
 
 #include "base/Inflate.h"
-#include "nodes/TMXDataDecoder.h"
 #include "base/ZstdDecompress.h"
+#include "nodes/TMXDataDecoder.h"
 
 #include <pugixml.hpp>
 
@@ -32,7 +32,7 @@ constexpr int MAX_PROPERTY_DEPTH = 16;  // nested class properties
 // of bytes apiece, so these bound a map's memory where the file size alone does not.
 constexpr size_t MAX_MAP_OBJECTS = 4096;
 constexpr size_t MAX_MAP_POINTS = 65536;
-constexpr size_t MAX_TILESETS = 4096;   // layers index tilesets in 16 bits
+constexpr size_t MAX_TILESETS = 4096;  // layers index tilesets in 16 bits
 
 // Holds the one-line reason of a failed parse; every step returns false up to parse().
 struct Failure {
@@ -142,7 +142,11 @@ struct ObjectParts {
     // The attribute of a name this struct holds; "" for any other.
     const pugi::xml_attribute& byName(std::string_view key) const {
         static const pugi::xml_attribute none;
-        return key == "id" ? id : key == "name" ? name : key == "rotation" ? rotation : key == "visible" ? visible : none;
+        return key == "id"         ? id
+               : key == "name"     ? name
+               : key == "rotation" ? rotation
+               : key == "visible"  ? visible
+                                   : none;
     }
 };
 
@@ -254,7 +258,8 @@ bool Parser::parseMapAttributes(const pugi::xml_node& map) {
     if (!readInt(map, "width", -1, INT32_MIN, INT32_MAX, width) ||
         !readInt(map, "height", -1, INT32_MIN, INT32_MAX, height))
         return f_.fail("map width or height is not a number");
-    if (width < 1 || height < 1) return f_.fail("map size %lld x %lld is not positive", (long long)width, (long long)height);
+    if (width < 1 || height < 1)
+        return f_.fail("map size %lld x %lld is not positive", (long long)width, (long long)height);
     if (width > TMX_MAX_MAP_SIDE || height > TMX_MAX_MAP_SIDE)
         return f_.fail("map size %lld x %lld tiles is over the limit of %d x %d", (long long)width, (long long)height,
                        TMX_MAX_MAP_SIDE, TMX_MAX_MAP_SIDE);
@@ -314,7 +319,8 @@ bool Parser::parseTileset(const pugi::xml_node& node) {
     TMXTilesetInfo tileset;
     int64_t firstGid = 0;
     if (!readInt(node, "firstgid", 1, 1, TMX_GID_MASK, firstGid))
-        return f_.fail("tileset first GID '%s' is not between 1 and %u", node.attribute("firstgid").value(), TMX_GID_MASK);
+        return f_.fail("tileset first GID '%s' is not between 1 and %u", node.attribute("firstgid").value(),
+                       TMX_GID_MASK);
     tileset.firstGid = static_cast<uint32_t>(firstGid);
     const pugi::xml_attribute source = node.attribute("source");
     if (!source) {
@@ -332,8 +338,8 @@ bool Parser::parseTileset(const pugi::xml_node& node) {
     const pugi::xml_parse_result result =
         document.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result)
-        return f_.fail("tileset '%s': broken XML at byte %lld: %s", source.value(), static_cast<long long>(result.offset),
-                       result.description());
+        return f_.fail("tileset '%s': broken XML at byte %lld: %s", source.value(),
+                       static_cast<long long>(result.offset), result.description());
     const pugi::xml_node root = document.child("tileset");
     if (!root) return f_.fail("tileset '%s' has no <tileset> element", source.value());
     if (root.attribute("source")) return f_.fail("tileset '%s' refers to another tileset file", source.value());
@@ -356,7 +362,8 @@ bool Parser::parseTilesetBody(const pugi::xml_node& node, const std::string& bas
     if (tileWidth > MAX_TILE_SIDE || tileHeight > MAX_TILE_SIDE)
         return f_.fail("tileset '%s' tile size %lld x %lld is over the limit of %d", label, (long long)tileWidth,
                        (long long)tileHeight, MAX_TILE_SIDE);
-    if (!readInt(node, "spacing", 0, 0, MAX_TILE_SIDE, spacing) || !readInt(node, "margin", 0, 0, MAX_TILE_SIDE, margin))
+    if (!readInt(node, "spacing", 0, 0, MAX_TILE_SIDE, spacing) ||
+        !readInt(node, "margin", 0, 0, MAX_TILE_SIDE, margin))
         return f_.fail("tileset '%s' spacing or margin is not a number from 0 to %d", label, MAX_TILE_SIDE);
     if (!readInt(node, "columns", -1, INT32_MIN, INT32_MAX, columns) ||
         !readInt(node, "tilecount", -1, INT32_MIN, INT32_MAX, tileCount))
@@ -380,15 +387,18 @@ bool Parser::parseTilesetBody(const pugi::xml_node& node, const std::string& bas
     const pugi::xml_node image = node.child("image");
     if (image) {
         const pugi::xml_attribute source = image.attribute("source");
-        if (!source || !*source.value()) return f_.fail("tileset '%s' image has no source (embedded images are not supported)", label);
+        if (!source || !*source.value())
+            return f_.fail("tileset '%s' image has no source (embedded images are not supported)", label);
         const std::string imagePath = FileUtils::getInstance()->resolveRelative(basePath, source.value());
-        if (imagePath.empty()) return f_.fail("tileset '%s' image '%s' lies outside the asset roots", label, source.value());
+        if (imagePath.empty())
+            return f_.fail("tileset '%s' image '%s' lies outside the asset roots", label, source.value());
         std::error_code ec;
         if (!std::filesystem::is_regular_file(imagePath, ec))
             return f_.fail("tileset '%s' image '%s' is missing", label, source.value());
         tileset.imagePath = imagePath;
         int64_t imageWidth = 0, imageHeight = 0;
-        if (!readInt(image, "width", 0, 0, 1 << 16, imageWidth) || !readInt(image, "height", 0, 0, 1 << 16, imageHeight))
+        if (!readInt(image, "width", 0, 0, 1 << 16, imageWidth) ||
+            !readInt(image, "height", 0, 0, 1 << 16, imageHeight))
             return f_.fail("tileset '%s' image size is not a number from 0 to 65536", label);
         // Older files leave out the image size, the columns and the tile count: the size then
         // comes from the picture itself, and the grid from it as the map editor works it out
@@ -404,10 +414,10 @@ bool Parser::parseTilesetBody(const pugi::xml_node& node, const std::string& bas
         tileset.imageWidth = static_cast<int>(imageWidth);
         tileset.imageHeight = static_cast<int>(imageHeight);
         if (columns == -1 && imageWidth > 0) columns = (imageWidth - margin + spacing) / (tileWidth + spacing);
-        if (columns <= 0)
-            return f_.fail("tileset '%s' has 0 columns", label);
+        if (columns <= 0) return f_.fail("tileset '%s' has 0 columns", label);
         if (tileCount == -1) {
-            if (imageHeight <= 0) return f_.fail("tileset '%s' states neither its tile count nor its image height", label);
+            if (imageHeight <= 0)
+                return f_.fail("tileset '%s' states neither its tile count nor its image height", label);
             const int64_t rows = (imageHeight - margin + spacing) / (tileHeight + spacing);
             tileCount = std::max<int64_t>(0, rows) * columns;
         }
@@ -437,7 +447,8 @@ bool Parser::parseLayerChildren(const pugi::xml_node& parent, Vec2 offset, bool 
             double x = 0, y = 0, groupOpacity = 1;
             if (!readCoordinate(child, "offsetx", x) || !readCoordinate(child, "offsety", y) ||
                 !readFloat(child, "opacity", 1, groupOpacity))
-                return f_.fail("group '%s' offset or opacity is not a number in range", child.attribute("name").value());
+                return f_.fail("group '%s' offset or opacity is not a number in range",
+                               child.attribute("name").value());
             const bool groupVisible = child.attribute("visible").as_int(1) != 0;
             if (!parseLayerChildren(child, offset + Vec2(static_cast<float>(x), static_cast<float>(y)),
                                     visible && groupVisible,
@@ -466,7 +477,8 @@ bool Parser::checkTotalLayerSize(const pugi::xml_node& parent, uint64_t& bytes, 
         bytes += static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u;
         if (bytes > TMX_MAX_DECODED_LAYER_BYTES)
             return f_.fail("tile layers need more than %llu MiB of tile data (layer '%s')",
-                           static_cast<unsigned long long>(TMX_MAX_DECODED_LAYER_BYTES >> 20), child.attribute("name").value());
+                           static_cast<unsigned long long>(TMX_MAX_DECODED_LAYER_BYTES >> 20),
+                           child.attribute("name").value());
     }
     return true;
 }
@@ -480,8 +492,8 @@ bool Parser::parseTileLayer(const pugi::xml_node& node, Vec2 offset, bool visibl
         !readInt(node, "height", static_cast<int64_t>(info_->mapSize.height), INT32_MIN, INT32_MAX, height))
         return f_.fail("layer '%s' size is not a number", label);
     if (width < 1 || height < 1 || width > TMX_MAX_MAP_SIDE || height > TMX_MAX_MAP_SIDE)
-        return f_.fail("layer '%s' size %lld x %lld is not between 1 and %d", label, (long long)width, (long long)height,
-                       TMX_MAX_MAP_SIDE);
+        return f_.fail("layer '%s' size %lld x %lld is not between 1 and %d", label, (long long)width,
+                       (long long)height, TMX_MAX_MAP_SIDE);
     layer.width = static_cast<int>(width);
     layer.height = static_cast<int>(height);
     double x = 0, y = 0, layerOpacity = 1;
@@ -553,15 +565,16 @@ bool Parser::decodeLayerData(const pugi::xml_node& data, TMXLayerInfo& layer) {
                                layer.height);
             int64_t gid = 0;
             if (!readInt(tile, "gid", 0, 0, 0xFFFFFFFFll, gid))
-                return f_.fail("layer '%s': tile GID '%s' is not a 32-bit number", label, tile.attribute("gid").value());
+                return f_.fail("layer '%s': tile GID '%s' is not a 32-bit number", label,
+                               tile.attribute("gid").value());
             layer.gids.push_back(static_cast<uint32_t>(gid));
         }
     } else {
         return f_.fail("layer '%s' uses unknown encoding '%s'", label, encoding.c_str());
     }
     if (layer.gids.size() != expected)
-        return f_.fail("layer '%s' has %zu tiles, expected %zu (%d x %d)", label, layer.gids.size(), expected, layer.width,
-                       layer.height);
+        return f_.fail("layer '%s' has %zu tiles, expected %zu (%d x %d)", label, layer.gids.size(), expected,
+                       layer.width, layer.height);
     return true;
 }
 
@@ -575,9 +588,10 @@ bool Parser::checkLayerTiles(const TMXLayerInfo& layer) {
         const TMXTilesetInfo* tileset = info_->tilesetForGid(gid);
         if (!tileset) return f_.fail("layer '%s' uses tile %u, which no tileset holds", layer.name.c_str(), gid);
         if (tileset->imagePath.empty())
-            return f_.fail("layer '%s' uses tile %u of tileset '%s', which has no single image (image collections are "
-                           "not supported)",
-                           layer.name.c_str(), gid, tileset->name.c_str());
+            return f_.fail(
+                "layer '%s' uses tile %u of tileset '%s', which has no single image (image collections are "
+                "not supported)",
+                layer.name.c_str(), gid, tileset->name.c_str());
     }
     return true;
 }
@@ -632,7 +646,8 @@ bool Parser::parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& g
         if (parts.byName(attribute) || out.find(attribute) == out.end()) put(attribute, std::move(value));
     };
     ValueVector polygonPoints, polylinePoints;
-    if (parts.polygon && !parsePoints(parts.polygon.attribute("points").value(), objectLabel, polygonPoints)) return false;
+    if (parts.polygon && !parsePoints(parts.polygon.attribute("points").value(), objectLabel, polygonPoints))
+        return false;
     if (parts.polyline && !parsePoints(parts.polyline.attribute("points").value(), objectLabel, polylinePoints))
         return false;
     if (parts.ellipse) put("ellipse", Value(true));
@@ -674,7 +689,8 @@ bool Parser::parsePoints(const char* text, const std::string& objectLabel, Value
             return f_.fail("object '%s' has a malformed point list", objectLabel.c_str());
         p += scanY.length;
         if (++pointCount_ > MAX_MAP_POINTS)
-            return f_.fail("object '%s': the map has more than %zu polygon points", objectLabel.c_str(), MAX_MAP_POINTS);
+            return f_.fail("object '%s': the map has more than %zu polygon points", objectLabel.c_str(),
+                           MAX_MAP_POINTS);
         ValueMap point;
         point["x"] = Value(px / csf_);
         point["y"] = Value(-py / csf_);
@@ -687,7 +703,8 @@ bool Parser::parsePoints(const char* text, const std::string& objectLabel, Value
 
 bool TMXTilesetInfo::containsGid(uint32_t gid) const {
     gid &= TMX_GID_MASK;
-    return gid >= firstGid && static_cast<uint64_t>(gid) < static_cast<uint64_t>(firstGid) + static_cast<uint64_t>(tileCount);
+    return gid >= firstGid &&
+           static_cast<uint64_t>(gid) < static_cast<uint64_t>(firstGid) + static_cast<uint64_t>(tileCount);
 }
 
 Rect TMXTilesetInfo::getTileRectInImage(uint32_t localId) const {

@@ -84,7 +84,8 @@ bool TMXTiledMap::initWithInfo(std::shared_ptr<TMXMapInfo> info) {
     info_ = info;
     const float csf = info->contentScaleFactor;
     setAnchorPoint(Vec2(0, 0));
-    setContentSize(Size(info->mapSize.width * info->tileSize.width / csf, info->mapSize.height * info->tileSize.height / csf));
+    setContentSize(
+        Size(info->mapSize.width * info->tileSize.width / csf, info->mapSize.height * info->tileSize.height / csf));
     for (size_t i = 0; i < info->layers.size(); ++i) {
         TMXLayer* layer = TMXLayer::create(info_, i);
         if (!layer) {

@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <engine/Director.h>
 #include <engine/FramePacer.h>
 #include <engine/Log.h>
@@ -7,6 +6,7 @@
 #include <engine/Renderer.h>
 #include <engine/View.h>
 #include <engine/WindowLayout.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <array>

@@ -134,7 +134,8 @@ bool BMFont::parse(const std::string& text, BMFont& out, std::string* error, std
             }
             charLines.push_back(std::move(line));
         } else if (line.tag == "kerning") {
-            if (kerningLines.size() >= MAX_KERNINGS) return fail("more than " + std::to_string(MAX_KERNINGS) + " kernings");
+            if (kerningLines.size() >= MAX_KERNINGS)
+                return fail("more than " + std::to_string(MAX_KERNINGS) + " kernings");
             kerningLines.push_back(std::move(line));
         }
         // "chars", "kernings" (counts) and unknown tags carry nothing we need.
@@ -181,7 +182,9 @@ bool BMFont::parse(const std::string& text, BMFont& out, std::string* error, std
         glyph.width = toInt(width);
         glyph.height = toInt(height);
         // Offsets and advances are bounded like page sides so layout sums cannot overflow.
-        auto bounded = [](long long v) { return toInt(v < -MAX_PAGE_SIDE ? -MAX_PAGE_SIDE : (v > MAX_PAGE_SIDE ? MAX_PAGE_SIDE : v)); };
+        auto bounded = [](long long v) {
+            return toInt(v < -MAX_PAGE_SIDE ? -MAX_PAGE_SIDE : (v > MAX_PAGE_SIDE ? MAX_PAGE_SIDE : v));
+        };
         glyph.xOffset = bounded(line.integer("xoffset"));
         glyph.yOffset = bounded(line.integer("yoffset"));
         glyph.xAdvance = bounded(line.integer("xadvance"));
@@ -227,7 +230,8 @@ std::shared_ptr<const LoadedBMFont> loadResolved(const std::string& fullPath, co
     std::vector<uint8_t> bytes;
     std::string readError;
     if (!FileUtils::readFileAtPath(fullPath, bytes, &readError, FileUtils::MAX_DOCUMENT_BYTES)) {
-        ENGINE_LOG_ERROR("FONT", "%s: %s", displayName.c_str(), readError.empty() ? "cannot be read" : readError.c_str());
+        ENGINE_LOG_ERROR("FONT", "%s: %s", displayName.c_str(),
+                         readError.empty() ? "cannot be read" : readError.c_str());
         return nullptr;
     }
     auto loaded = std::make_shared<LoadedBMFont>();
@@ -270,8 +274,6 @@ std::shared_ptr<const LoadedBMFont> BMFontCache::loadAtPath(const std::string& f
     return loadResolved(fullPath, fullPath);
 }
 
-void BMFontCache::clear() {
-    cache().clear();
-}
+void BMFontCache::clear() { cache().clear(); }
 
 }  // namespace engine

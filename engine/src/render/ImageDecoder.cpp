@@ -45,8 +45,8 @@ void writeLittleEndian32(std::vector<uint8_t>& out, uint32_t value) {
 
 bool checkSide(uint64_t width, uint64_t height, std::string* error) {
     if (width == 0 || height == 0 || width > MAX_TEXTURE_SIDE || height > MAX_TEXTURE_SIDE)
-        return fail(error, "image size " + std::to_string(width) + " x " + std::to_string(height) +
-                               " is outside 1.." + std::to_string(MAX_TEXTURE_SIDE));
+        return fail(error, "image size " + std::to_string(width) + " x " + std::to_string(height) + " is outside 1.." +
+                               std::to_string(MAX_TEXTURE_SIDE));
     return true;
 }
 
@@ -55,7 +55,8 @@ bool checkPixels(uint64_t width, uint64_t height, std::string* error) {
     if (!checkSide(width, height, error)) return false;
     if (width * height * 4 > MAX_DECODED_IMAGE_BYTES)
         return fail(error, "image of " + std::to_string(width) + " x " + std::to_string(height) +
-                               " pixels decodes to more than " + std::to_string(MAX_DECODED_IMAGE_BYTES >> 20) + " MiB");
+                               " pixels decodes to more than " + std::to_string(MAX_DECODED_IMAGE_BYTES >> 20) +
+                               " MiB");
     return true;
 }
 
@@ -119,8 +120,7 @@ void onPngWarning(png_structp, png_const_charp) {}
 // An 8-bit RGBA PNG needs no conversion, so libpng writes its rows where they are wanted; the
 // steps are SDL_image's for such a file (interlace handling, the end chunks read), so the pixels
 // and the files refused are the same. Only trivially destructible locals live across setjmp.
-bool readPngRgba8(const uint8_t* data, size_t size, int width, int height, png_bytep* rowPointers,
-                  std::string* error) {
+bool readPngRgba8(const uint8_t* data, size_t size, int width, int height, png_bytep* rowPointers, std::string* error) {
     char message[160] = "";
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, message, onPngError, onPngWarning);
     if (!png) return fail(error, "cannot start libpng");
@@ -262,8 +262,8 @@ bool ImageReader::readRows(uint8_t* rows, size_t pitch, std::string* error) {
     }
     const uint8_t* source = static_cast<const uint8_t*>(rgba->pixels);
     for (int y = 0; y < height_; ++y)
-        std::memcpy(rows + pitch * static_cast<size_t>(y), source + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y),
-                    rowBytes);
+        std::memcpy(rows + pitch * static_cast<size_t>(y),
+                    source + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y), rowBytes);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;

@@ -172,8 +172,8 @@ bool Renderer::saveScreenshot(const std::string& pngPath) {
         ENGINE_LOG_ERROR("RENDER", "%s: the backend cannot read back the frame", pngPath.c_str());
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), width, height, 32, width * 4,
-                                                              SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         ENGINE_LOG_ERROR("RENDER", "%s: %s", pngPath.c_str(), SDL_GetError());
         return false;

@@ -226,9 +226,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName, Tex
 bool SpriteFrameCache::addSheetAtPath(const std::string& plistName, Texture2D* texture,
                                       const std::string* textureName) {
     // Absolute paths (the asset checker's command line) are read as they are; names are searched.
-    std::string sheetPath = FileUtils::isSafeRelativeName(plistName)
-                                ? FileUtils::getInstance()->fullPathForFilename(plistName)
-                                : plistName;
+    std::string sheetPath =
+        FileUtils::isSafeRelativeName(plistName) ? FileUtils::getInstance()->fullPathForFilename(plistName) : plistName;
     if (sheetPath.empty()) return false;  // FileUtils logged it
     if (loadedSheets_.count(sheetPath)) return true;
 

@@ -76,7 +76,8 @@ void TextureCache::preloadImage(const std::string& name) {
         !backend_->beginTexture(preload->reader.getWidth(), preload->reader.getHeight(), preload->rows, &error))
         return;  // addImage meets the same fault and reports it
     Preload* job = preload.get();
-    job->worker = std::thread([job]() { job->decoded = job->reader.readRows(job->rows.rows, job->rows.pitch, &job->error); });
+    job->worker =
+        std::thread([job]() { job->decoded = job->reader.readRows(job->rows.rows, job->rows.pitch, &job->error); });
     preloads_.emplace(fullPath, std::move(preload));
 }
 
@@ -144,7 +145,9 @@ Texture2D* TextureCache::addImageAtPath(const std::string& fullPath) {
         if (!withinBudget(fullPath, reader.getWidth(), reader.getHeight())) return nullptr;
         texture = Texture2D::createWithRows(
             reader.getWidth(), reader.getHeight(),
-            [&reader](uint8_t* rows, size_t pitch, std::string* rowError) { return reader.readRows(rows, pitch, rowError); },
+            [&reader](uint8_t* rows, size_t pitch, std::string* rowError) {
+                return reader.readRows(rows, pitch, rowError);
+            },
             backend_, &error);
         if (!texture) {
             ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());

@@ -47,7 +47,8 @@ protected:
 
 // The mixer plays in real time even on the dummy driver; wait (bounded) for a short sound to end.
 bool waitUntilEnded(AudioEngine* audio, unsigned id) {
-    for (int i = 0; i < 400 && audio->isEffectPlaying(id); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 400 && audio->isEffectPlaying(id); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return !audio->isEffectPlaying(id);
 }
 
@@ -216,7 +217,8 @@ TEST_F(AudioEngineTest, LongEffectsAndFifosAreRefusedWithOneLine) {
             int failed = 0;
             for (const Case& c : cases) {
                 errors_.clear();
-                const bool refused = !audio->preloadEffect(c.file) && audio->playEffect(c.file) == AudioEngine::INVALID_ID;
+                const bool refused =
+                    !audio->preloadEffect(c.file) && audio->playEffect(c.file) == AudioEngine::INVALID_ID;
                 const bool oneLine = errors_.size() == 1 && errors_[0].find(c.file) != std::string::npos &&
                                      errors_[0].find(c.reason) != std::string::npos;
                 if (!refused || !oneLine) {

@@ -194,7 +194,8 @@ TEST_F(FileUtilsTest, NamesFoundThroughTheSearchFoldersMustResolveInsideTheRoots
         EXPECT_EQ(files_->fullPathForFilename(name, true), "") << "refused even when asked to be quiet";
         EXPECT_EQ(contentOf(name), "");
         ASSERT_GE(log.count(LogLevel::Error), 1u);
-        EXPECT_NE(log.lines().front().text.find("outside the asset roots"), std::string::npos) << log.lines().front().text;
+        EXPECT_NE(log.lines().front().text.find("outside the asset roots"), std::string::npos)
+            << log.lines().front().text;
     }
     EXPECT_EQ(contentOf("linked.png"), "builtin only") << "a link from one root into another stays inside";
 }

@@ -57,9 +57,8 @@ TEST_F(AnimateTest, FrameIShowsFromIDelaysOnOverEveryLoop) {
     struct Sample {
         int step;
         const char* frame;
-    } samples[] = {{1, "plain.png"},   {8, "plain.png"},   {9, "turned.png"}, {16, "turned.png"},
-                   {17, "square.png"}, {24, "square.png"}, {25, "plain.png"}, {41, "square.png"},
-                   {48, "square.png"}};
+    } samples[] = {{1, "plain.png"},   {8, "plain.png"},  {9, "turned.png"},  {16, "turned.png"}, {17, "square.png"},
+                   {24, "square.png"}, {25, "plain.png"}, {41, "square.png"}, {48, "square.png"}};
     int done = 0;
     for (const Sample& s : samples) {
         stepFor(animate.get(), s.step - done, 1.0f / 64);

@@ -32,8 +32,9 @@ const std::string GOOD_COMMON = "common lineHeight=12 base=10 scaleW=64 scaleH=6
 TEST(BMFontParse, ReadsEveryLineKind) {
     BMFont font;
     std::string error, warnings;
-    const std::string text = fontText(GOOD_COMMON, {"char id=65 x=8 y=0 width=6 height=10 xoffset=-1 yoffset=2 xadvance=7 page=0",
-                                                    "kernings count=1", "kerning first=65 second=48 amount=-3"});
+    const std::string text =
+        fontText(GOOD_COMMON, {"char id=65 x=8 y=0 width=6 height=10 xoffset=-1 yoffset=2 xadvance=7 page=0",
+                               "kernings count=1", "kerning first=65 second=48 amount=-3"});
     ASSERT_TRUE(BMFont::parse(text, font, &error, &warnings)) << error;
     EXPECT_EQ(warnings, "");
     EXPECT_EQ(font.getFace(), "Tiny Font");
@@ -67,10 +68,8 @@ TEST(BMFontParse, RefusesBrokenStructure) {
          "line height"},
         {"line height past int range",
          fontText("common lineHeight=99999999999999999999 base=10 scaleW=64 scaleH=64 pages=1", {}), "line height"},
-        {"negative page width", fontText("common lineHeight=12 base=10 scaleW=-64 scaleH=64 pages=1", {}),
-         "page size"},
-        {"huge page height", fontText("common lineHeight=12 base=10 scaleW=64 scaleH=100000 pages=1", {}),
-         "page size"},
+        {"negative page width", fontText("common lineHeight=12 base=10 scaleW=-64 scaleH=64 pages=1", {}), "page size"},
+        {"huge page height", fontText("common lineHeight=12 base=10 scaleW=64 scaleH=100000 pages=1", {}), "page size"},
         {"no pages", fontText("common lineHeight=12 base=10 scaleW=64 scaleH=64 pages=0", {}), "page count"},
         {"page id past the count", fontText(GOOD_COMMON, {"page id=3 file=\"b.png\""}), "page id"},
         {"a declared page without a file", fontText("common lineHeight=12 base=10 scaleW=64 scaleH=64 pages=2", {}),
@@ -200,8 +199,8 @@ TEST_F(BMFontLabel, TextChangesRelayoutLinesAndAlignment) {
         TextHAlignment alignment;
         float firstLineGlyphX;  // the "1" of the short first line
     };
-    for (const Case& c : {Case{TextHAlignment::Left, 0.5f}, Case{TextHAlignment::Center, 2.5f},
-                          Case{TextHAlignment::Right, 4.5f}}) {
+    for (const Case& c :
+         {Case{TextHAlignment::Left, 0.5f}, Case{TextHAlignment::Center, 2.5f}, Case{TextHAlignment::Right, 4.5f}}) {
         label->setAlignment(c.alignment);
         std::vector<DrawnQuad> quads = drawQuads(label);
         ASSERT_EQ(quads.size(), 3u);

@@ -131,8 +131,8 @@ TEST_F(ProgressTimerTest, CropsFramesOfASheetIncludingRotatedAndTrimmedOnes) {
 
     // The same rectangle stored turned: texture coordinates follow the frame's own corners,
     // so the revealed right edge lies half-way along the frame's bottom edge.
-    engine::SpriteFrame* turned = engine::SpriteFrame::createWithTexture(atlas, Rect(16, 8, 32, 16), true, Vec2(0, 0),
-                                                                         Size(32, 16));
+    engine::SpriteFrame* turned =
+        engine::SpriteFrame::createWithTexture(atlas, Rect(16, 8, 32, 16), true, Vec2(0, 0), Size(32, 16));
     Sprite* turnedSprite = Sprite::createWithSpriteFrame(turned);
     ASSERT_NE(turnedSprite, nullptr);
     const Quad full = turnedSprite->getLocalQuad();
@@ -151,8 +151,8 @@ TEST_F(ProgressTimerTest, CropsFramesOfASheetIncludingRotatedAndTrimmedOnes) {
 
     // A trimmed frame: a 20 x 20 pixel picture kept from a 40 x 20 original, shifted right by
     // 10 pixels, so it covers x 10..20 of the 20 x 10 point box.
-    engine::SpriteFrame* trimmed = engine::SpriteFrame::createWithTexture(atlas, Rect(0, 0, 20, 20), false, Vec2(10, 0),
-                                                                          Size(40, 20));
+    engine::SpriteFrame* trimmed =
+        engine::SpriteFrame::createWithTexture(atlas, Rect(0, 0, 20, 20), false, Vec2(10, 0), Size(40, 20));
     ProgressTimer* cropped = ProgressTimer::create(Sprite::createWithSpriteFrame(trimmed));
     ASSERT_NE(cropped, nullptr);
     EXPECT_EQ(cropped->getContentSize(), Size(20, 10));
@@ -165,9 +165,7 @@ TEST_F(ProgressTimerTest, CropsFramesOfASheetIncludingRotatedAndTrimmedOnes) {
     expectQuad(quad, Rect(10, 0, 5, 10), 0, 10.0f / 64, 0, 20.0f / 64, "trimmed frame");
 }
 
-TEST_F(ProgressTimerTest, NeedsASprite) {
-    EXPECT_EQ(ProgressTimer::create(nullptr), nullptr);
-}
+TEST_F(ProgressTimerTest, NeedsASprite) { EXPECT_EQ(ProgressTimer::create(nullptr), nullptr); }
 
 }  // namespace
 }  // namespace textui_test

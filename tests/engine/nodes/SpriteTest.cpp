@@ -30,9 +30,7 @@ struct Corners {
 Corners positions(const Quad& q) { return {q.bl.position, q.br.position, q.tl.position, q.tr.position}; }
 
 // Texture coordinates as (u, v) pairs in bl, br, tl, tr order.
-std::vector<float> texCoords(const Quad& q) {
-    return {q.bl.u, q.bl.v, q.br.u, q.br.v, q.tl.u, q.tl.v, q.tr.u, q.tr.v};
-}
+std::vector<float> texCoords(const Quad& q) { return {q.bl.u, q.bl.v, q.br.u, q.br.v, q.tl.u, q.tl.v, q.tr.u, q.tr.v}; }
 
 TEST_F(SpriteTest, TrimmedFrameSitsInItsUntrimmedBoxAndFlipsMirrorInsideIt) {
     // "trimmed.png": 8 x 8 pixels kept of 16 x 16, offset (4, 4) pixels: a 4 x 4-point square in
@@ -113,7 +111,8 @@ TEST_F(SpriteTest, ColourAndOpacityBecomeVertexColour) {
     sprite->setColor(engine::Color3B(255, 128, 0));
     sprite->setOpacity(100);
     const Quad q = sprite->getLocalQuad();
-    for (const engine::QuadVertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) EXPECT_EQ(v->color, engine::Color4B(255, 128, 0, 100));
+    for (const engine::QuadVertex* v : {&q.bl, &q.br, &q.tl, &q.tr})
+        EXPECT_EQ(v->color, engine::Color4B(255, 128, 0, 100));
 
     // Transforms apply to every corner.
     sprite->setAnchorPoint(Vec2(0, 0));

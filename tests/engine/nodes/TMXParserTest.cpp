@@ -4,8 +4,8 @@
 #include <engine/Log.h>
 #include <engine/TMXTiledMap.h>
 
-#include "TestSupport.h"
 #include "Base64Text.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -21,15 +21,15 @@ namespace {
 
 // The ground and deco layers of the fixture maps, as source.tmx states them.
 const std::vector<uint32_t> GROUND = {
-    1, 2, 0, 0, 3, 4,                                                  //
+    1, 2,           0,           0,           3,           4,            //
     5, 0x80000006u, 0x40000007u, 0x20000008u, 0xA0000001u, 0xC0000002u,  //
-    8, 7, 6, 5, 4, 3,                                                  //
-    1, 1, 2, 2, 3, 3,
+    8, 7,           6,           5,           4,           3,            //
+    1, 1,           2,           2,           3,           3,
 };
 const std::vector<uint32_t> DECO = {
-    0, 0, 0, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0,  //
+    0, 0, 0, 0, 0,           0,  //
+    0, 0, 0, 0, 0,           0,  //
+    0, 0, 0, 0, 0,           0,  //
     9, 0, 0, 0, 0x4000000Au, 0,
 };
 
@@ -152,10 +152,10 @@ TEST_F(TMXParserTest, TilesetsWithoutColumnsOrTileCountGetThemFromTheImage) {
     }
     EXPECT_EQ(map->tilesets[1].getTileRectInImage(7), Rect(52, 20, 16, 16));  // the last tile: column 3, row 1
 
-    const std::string notPng = mapWithData(
-        "<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
-        " <tileset firstgid=\"20\" name=\"blind\" tilewidth=\"16\" tileheight=\"16\">"
-        "<image source=\"not_a_picture.png\"/></tileset>\n");
+    const std::string notPng =
+        mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+                    " <tileset firstgid=\"20\" name=\"blind\" tilewidth=\"16\" tileheight=\"16\">"
+                    "<image source=\"not_a_picture.png\"/></tileset>\n");
     EXPECT_FALSE(parseText(notPng));
     EXPECT_NE(error_.find("tileset 'blind' states no image size"), std::string::npos) << error_;
 }
@@ -166,7 +166,8 @@ TEST_F(TMXParserTest, TheEditorsPerspectiveWallsExampleLoads) {
     FileUtils::getInstance()->setAssetRoots({folder});
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(FileUtils::readFileAtPath(folder + "/perspective_walls.tmx", bytes)) << "the tiled package is missing";
-    std::unique_ptr<TMXMapInfo> map = parseTMX(bytes.data(), bytes.size(), folder + "/perspective_walls.tmx", 2.0f, &error_);
+    std::unique_ptr<TMXMapInfo> map =
+        parseTMX(bytes.data(), bytes.size(), folder + "/perspective_walls.tmx", 2.0f, &error_);
     ASSERT_TRUE(map) << error_;
     ASSERT_EQ(map->tilesets.size(), 1u);
     EXPECT_EQ(map->tilesets[0].columns, 4);  // a 256 × 256 picture of 64 × 64 tiles
@@ -199,8 +200,8 @@ TEST_F(TMXParserTest, TilesetsEmbeddedAndExternal) {
     const struct {
         uint32_t gid;
         const TMXTilesetInfo* expected;
-    } lookups[] = {{0, nullptr}, {1, &tiles}, {8, &tiles}, {9, &big}, {10, &big}, {11, nullptr},
-                   {0x80000009u, &big}, {0xE0000001u, &tiles}};
+    } lookups[] = {{0, nullptr}, {1, &tiles},   {8, &tiles},         {9, &big},
+                   {10, &big},   {11, nullptr}, {0x80000009u, &big}, {0xE0000001u, &tiles}};
     for (const auto& lookup : lookups) EXPECT_EQ(map->tilesetForGid(lookup.gid), lookup.expected) << lookup.gid;
 }
 
@@ -212,11 +213,10 @@ TEST_F(TMXParserTest, ObjectRectanglesAreConvertedToPointsWithTheGroupOffset) {
         int id;
         double x, y, width, height;
     } cases[] = {
-        {2.0f, "trigger", 1, 12, 6, 8, 8},     // x 16, y 32, 16 × 16
-        {2.0f, "trigger", 2, 44, 10, 0, 0},    // a point at x 80, y 40
-        {2.0f, "collision", 3, 0, 0, 48, 8},   // the bottom row
-        {2.0f, "collision", 4, 5.25, 25, 10, 4},
-        {1.0f, "trigger", 1, 24, 12, 16, 16},
+        {2.0f, "trigger", 1, 12, 6, 8, 8},    // x 16, y 32, 16 × 16
+        {2.0f, "trigger", 2, 44, 10, 0, 0},   // a point at x 80, y 40
+        {2.0f, "collision", 3, 0, 0, 48, 8},  // the bottom row
+        {2.0f, "collision", 4, 5.25, 25, 10, 4}, {1.0f, "trigger", 1, 24, 12, 16, 16},
         {1.0f, "collision", 4, 10.5, 50, 20, 8},
     };
     for (const auto& c : cases) {
@@ -245,14 +245,9 @@ TEST_F(TMXParserTest, ObjectAttributesAndTypedProperties) {
         const char* key;
         Value expected;
     } properties[] = {
-        {"count", Value(-7)},
-        {"label", Value("hello")},
-        {"notes", Value("first line\nsecond line")},
-        {"on", Value(true)},
-        {"script", Value("scripts/a.txt")},
-        {"speed", Value(2.5)},
-        {"target", Value(2)},
-        {"tint", Value("#ff112233")},
+        {"count", Value(-7)}, {"label", Value("hello")},          {"notes", Value("first line\nsecond line")},
+        {"on", Value(true)},  {"script", Value("scripts/a.txt")}, {"speed", Value(2.5)},
+        {"target", Value(2)}, {"tint", Value("#ff112233")},
     };
     for (const auto& p : properties) {
         const Value& actual = valueForKey(*start, p.key);
@@ -315,16 +310,16 @@ TEST_F(TMXParserTest, ClassReadsAsTypeAndClassPropertiesNest) {
 // An attribute the file leaves out leaves a custom property of its name standing; a stated one
 // replaces it. The converted rectangle is always the object's own.
 TEST_F(TMXParserTest, AnAbsentAttributeKeepsThePropertyOfItsName) {
-    const std::string xml = mapWithData(
-        "<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
-        " <objectgroup name=\"trigger\">\n"
-        "  <object id=\"1\" x=\"0\" y=\"0\"><properties><property name=\"type\" value=\"Player\"/>"
-        "<property name=\"name\" value=\"start\"/><property name=\"rotation\" type=\"float\" value=\"45\"/>"
-        "</properties></object>\n"
-        "  <object id=\"2\" name=\"goal\" type=\"Goal\" rotation=\"10\" x=\"0\" y=\"0\"><properties>"
-        "<property name=\"type\" value=\"Player\"/><property name=\"name\" value=\"start\"/>"
-        "<property name=\"rotation\" type=\"float\" value=\"45\"/></properties></object>\n"
-        " </objectgroup>\n");
+    const std::string xml =
+        mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+                    " <objectgroup name=\"trigger\">\n"
+                    "  <object id=\"1\" x=\"0\" y=\"0\"><properties><property name=\"type\" value=\"Player\"/>"
+                    "<property name=\"name\" value=\"start\"/><property name=\"rotation\" type=\"float\" value=\"45\"/>"
+                    "</properties></object>\n"
+                    "  <object id=\"2\" name=\"goal\" type=\"Goal\" rotation=\"10\" x=\"0\" y=\"0\"><properties>"
+                    "<property name=\"type\" value=\"Player\"/><property name=\"name\" value=\"start\"/>"
+                    "<property name=\"rotation\" type=\"float\" value=\"45\"/></properties></object>\n"
+                    " </objectgroup>\n");
     std::unique_ptr<TMXMapInfo> map = parseText(xml);
     ASSERT_TRUE(map) << error_;
     const struct {
@@ -347,8 +342,10 @@ TEST_F(TMXParserTest, GroupLayersAddTheirOffsets) {
     const std::string xml =
         "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"16\" tileheight=\"16\">"
         "<group name=\"g\" offsetx=\"10\" offsety=\"6\" opacity=\"0.5\">"
-        " <layer name=\"inner\" width=\"2\" height=\"2\" offsetx=\"1\" opacity=\"0.5\"><data encoding=\"csv\">0,0,0,0</data></layer>"
-        " <objectgroup name=\"things\" offsety=\"2\"><object id=\"1\" x=\"0\" y=\"0\" width=\"2\" height=\"2\"/></objectgroup>"
+        " <layer name=\"inner\" width=\"2\" height=\"2\" offsetx=\"1\" opacity=\"0.5\"><data "
+        "encoding=\"csv\">0,0,0,0</data></layer>"
+        " <objectgroup name=\"things\" offsety=\"2\"><object id=\"1\" x=\"0\" y=\"0\" width=\"2\" "
+        "height=\"2\"/></objectgroup>"
         "</group></map>";
     std::unique_ptr<TMXMapInfo> map = parseText(xml);
     ASSERT_TRUE(map) << error_;
@@ -357,7 +354,7 @@ TEST_F(TMXParserTest, GroupLayersAddTheirOffsets) {
     EXPECT_FLOAT_EQ(map->layers[0].opacity, 0.25f);
     const ValueMap* thing = findObject(*map, "things", 1);
     ASSERT_TRUE(thing);
-    EXPECT_DOUBLE_EQ(valueForKey(*thing, "x").asDouble(), 5.0);                  // (0 + 10) / 2
+    EXPECT_DOUBLE_EQ(valueForKey(*thing, "x").asDouble(), 5.0);                 // (0 + 10) / 2
     EXPECT_DOUBLE_EQ(valueForKey(*thing, "y").asDouble(), (32.0 - 8 - 2) / 2);  // y + 6 + 2
 }
 
@@ -384,16 +381,16 @@ TEST_F(TMXParserTest, BadInputIsRefusedWithItsReason) {
         {"bad padding", mapWithData("<data encoding=\"base64\">A===</data>"), "not valid base64"},
         {"zlib bomb", mapWithData("<data encoding=\"base64\" compression=\"zlib\">" + bombText + "</data>"),
          "inflates to more than 4 tiles"},
-        {"zstd bomb", mapWithData("<data encoding=\"base64\" compression=\"zstd\">" + base64(zstdCompress(bomb)) +
-                                  "</data>"),
+        {"zstd bomb",
+         mapWithData("<data encoding=\"base64\" compression=\"zstd\">" + base64(zstdCompress(bomb)) + "</data>"),
          "inflates to more than 4 tiles"},
         {"truncated zstd",
          mapWithData("<data encoding=\"base64\" compression=\"zstd\">" + base64(truncatedZstd) + "</data>"),
          "truncated"},
         {"garbage zstd", mapWithData("<data encoding=\"base64\" compression=\"zstd\">AAECAwQFBgcICQ==</data>"),
          "corrupt"},
-        {"truncated zlib", mapWithData("<data encoding=\"base64\" compression=\"zlib\">" + base64(truncated) + "</data>"),
-         "truncated"},
+        {"truncated zlib",
+         mapWithData("<data encoding=\"base64\" compression=\"zlib\">" + base64(truncated) + "</data>"), "truncated"},
         {"garbage zlib", mapWithData("<data encoding=\"base64\" compression=\"gzip\">AAECAwQFBgcICQ==</data>"),
          "corrupt"},
         {"raw too short", mapWithData("<data encoding=\"base64\">" + base64(littleEndian({1, 2, 3})) + "</data>"),
@@ -406,7 +403,8 @@ TEST_F(TMXParserTest, BadInputIsRefusedWithItsReason) {
         {"unknown compression", mapWithData("<data encoding=\"base64\" compression=\"lzma\">AAAA</data>"),
          "unknown compression 'lzma'"},
         {"unknown encoding", mapWithData("<data encoding=\"hex\">00</data>"), "unknown encoding 'hex'"},
-        {"no tileset for gid", mapWithData("<data encoding=\"csv\">1,2,3,99</data>"), "tile 99, which no tileset holds"},
+        {"no tileset for gid", mapWithData("<data encoding=\"csv\">1,2,3,99</data>"),
+         "tile 99, which no tileset holds"},
         {"huge map", mapWithData("<data encoding=\"csv\">0</data>", 5000, 2), "over the limit of 4096 x 4096"},
         {"negative map", mapWithData("<data encoding=\"csv\">0</data>", -3, 2), "not positive"},
         {"size not a number",
@@ -420,10 +418,12 @@ TEST_F(TMXParserTest, BadInputIsRefusedWithItsReason) {
          "<layer name=\"a\"><data encoding=\"csv\"/></layer><group><layer name=\"b\"><data encoding=\"csv\"/></layer>"
          "</group></map>",
          "more than 16 MiB of tile data (layer 'b')"},
-        {"infinite", "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"16\" tileheight=\"16\" "
-                     "infinite=\"1\"/>",
+        {"infinite",
+         "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"16\" tileheight=\"16\" "
+         "infinite=\"1\"/>",
          "infinite maps are not supported"},
-        {"chunks", mapWithData("<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"2\" height=\"2\">1,1,1,1</chunk></data>"),
+        {"chunks",
+         mapWithData("<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"2\" height=\"2\">1,1,1,1</chunk></data>"),
          "chunks"},
         {"isometric", "<map orientation=\"isometric\" width=\"2\" height=\"2\" tilewidth=\"16\" tileheight=\"16\"/>",
          "orientation 'isometric' is not supported"},
@@ -457,7 +457,8 @@ TEST_F(TMXParserTest, BadInputIsRefusedWithItsReason) {
                      "tilecount=\"1\"><image source=\"nothere.png\"/></tileset>"),
          "image 'nothere.png' is missing"},
         {"missing tsx",
-         mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2, "<tileset firstgid=\"20\" source=\"nothere.tsx\"/>"),
+         mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+                     "<tileset firstgid=\"20\" source=\"nothere.tsx\"/>"),
          "tileset 'nothere.tsx' cannot be read"},
         {"tileset without an image in use",
          "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">"

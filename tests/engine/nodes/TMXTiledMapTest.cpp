@@ -76,7 +76,8 @@ protected:
 std::string filledMap(int width, int height) {
     std::string csv;
     for (int i = 0; i < width * height; ++i) csv += i ? ",1" : "1";
-    return "<map orientation=\"orthogonal\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+    return "<map orientation=\"orthogonal\" width=\"" + std::to_string(width) + "\" height=\"" +
+           std::to_string(height) +
            "\" tilewidth=\"16\" tileheight=\"16\"><tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"16\" "
            "tileheight=\"16\" spacing=\"2\" margin=\"1\" tilecount=\"8\" columns=\"4\"><image source=\"tiles.png\"/>"
            "</tileset><layer name=\"all\"><data encoding=\"csv\">" +
@@ -141,14 +142,16 @@ TEST_F(TMXTiledMapTest, FailuresGiveNullAndOneLineNamingTheFile) {
         {"image that is not a picture",
          "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">"
          "<tileset firstgid=\"1\" name=\"broken\" tilewidth=\"16\" tileheight=\"16\" columns=\"1\" tilecount=\"1\">"
-         "<image source=\"not_a_picture.png\"/></tileset><layer name=\"l\"><data encoding=\"csv\">1</data></layer></map>",
+         "<image source=\"not_a_picture.png\"/></tileset><layer name=\"l\"><data "
+         "encoding=\"csv\">1</data></layer></map>",
          "inline.tmx", "tileset 'broken' image"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         errors_.clear();
-        TMXTiledMap* map = c.xml.empty() ? TMXTiledMap::create(c.file)
-                                         : TMXTiledMap::createWithXML(c.xml, testsupport::fixturePath("tmx/inline.tmx"));
+        TMXTiledMap* map = c.xml.empty()
+                               ? TMXTiledMap::create(c.file)
+                               : TMXTiledMap::createWithXML(c.xml, testsupport::fixturePath("tmx/inline.tmx"));
         EXPECT_EQ(map, nullptr);
         std::vector<std::string> mapLines;
         for (const std::string& line : errors_)
@@ -229,12 +232,9 @@ TEST_F(TMXTiledMapTest, OnlyTilesNearTheTargetAreEmitted) {
         float scale;
         size_t minimum, maximum;  // 8-point cells: 40 columns of 30 rows fill the width
     } cases[] = {
-        {"at the origin", {0, 0}, 1.0f, 40 * 30, 42 * 30},
-        {"scrolled", {-803, 0}, 1.0f, 40 * 30, 42 * 30},
-        {"half size", {0, 0}, 0.5f, 80 * 30, 82 * 30},
-        {"scrolled past the end", {-1610, 0}, 1.0f, 0, 0},
-        {"below the target", {0, -241}, 1.0f, 0, 0},
-        {"shrunk to nothing", {0, 0}, 0.0f, 0, 0},
+        {"at the origin", {0, 0}, 1.0f, 40 * 30, 42 * 30}, {"scrolled", {-803, 0}, 1.0f, 40 * 30, 42 * 30},
+        {"half size", {0, 0}, 0.5f, 80 * 30, 82 * 30},     {"scrolled past the end", {-1610, 0}, 1.0f, 0, 0},
+        {"below the target", {0, -241}, 1.0f, 0, 0},       {"shrunk to nothing", {0, 0}, 0.0f, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

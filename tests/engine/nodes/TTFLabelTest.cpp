@@ -174,7 +174,9 @@ void expectSide(int startGap, int endGap, Side side, const char* axis) {
             EXPECT_LT(endGap, 20) << axis;
             EXPECT_GT(startGap, 40) << axis;
             break;
-        case Side::Middle: EXPECT_NEAR(startGap, endGap, 12) << axis; break;
+        case Side::Middle:
+            EXPECT_NEAR(startGap, endGap, 12) << axis;
+            break;
     }
 }
 

@@ -70,8 +70,8 @@ public:
     void destroyTexture(engine::TextureHandle) override {}
     engine::Size getOutputSize() const override { return {320, HEIGHT}; }
     void clear(const engine::Color4B&) override {}
-    void drawGeometry(engine::TextureHandle texture, const engine::RenderVertex* vertices, int vertexCount,
-                      const int*, int, engine::BlendMode mode) override {
+    void drawGeometry(engine::TextureHandle texture, const engine::RenderVertex* vertices, int vertexCount, const int*,
+                      int, engine::BlendMode mode) override {
         ++drawCalls;
         // The renderer sends four vertices a quad.
         for (int i = 0; i + 3 < vertexCount; i += 4) {

@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <engine/Actions.h>
 #include <engine/Application.h>
 #include <engine/AudioEngine.h>
@@ -12,6 +11,7 @@
 #include <engine/Renderer.h>
 #include <engine/Scene.h>
 #include <engine/View.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -108,8 +108,7 @@ const Rgb RED{220, 40, 40}, GREEN{40, 200, 60}, BLUE{40, 60, 220}, YELLOW{240, 2
 const Rgb BACKGROUND_RGB{30, 40, 60};
 
 // Design point (x, y up) to frame pixel (2x, 240 − 2y).
-void expectPixelNear(const Image& image, float designX, float designY, Rgb expected, int tolerance,
-                     const char* what) {
+void expectPixelNear(const Image& image, float designX, float designY, Rgb expected, int tolerance, const char* what) {
     SCOPED_TRACE(what);
     const int x = static_cast<int>(designX * 2);
     const int y = static_cast<int>(FRAME_HEIGHT - designY * 2);
@@ -150,8 +149,8 @@ void checkKnownPixels(const Image& image) {
     expectPixelNear(image, 13.5f, 95.5f, RED, 0, "rotated 30° clockwise: top-left quadrant");
     expectPixelNear(image, 40, 90, {255, 100, 50}, 1, "white tinted");
     expectQuadrants(image, 65, 90, 8, 8,
-                    {over(RED, BACKGROUND_RGB, 128), over(GREEN, BACKGROUND_RGB, 128),
-                     over(BLUE, BACKGROUND_RGB, 128), over(YELLOW, BACKGROUND_RGB, 128)},
+                    {over(RED, BACKGROUND_RGB, 128), over(GREEN, BACKGROUND_RGB, 128), over(BLUE, BACKGROUND_RGB, 128),
+                     over(YELLOW, BACKGROUND_RGB, 128)},
                     2, "half faded");
     expectPixelNear(image, 20, 60, {200, 63, 125}, 2, "additive light on red");
     expectPixelNear(image, 54, 64, GREEN, 0, "trimmed frame in the top-right of its box");
@@ -179,8 +178,8 @@ class GoldenImage : public rendertest::RenderFixture {
 protected:
     void compareWithReference(const Image& actual, const std::string& actualPath) {
         const std::string referencePath = testsupport::fixturePath("render/golden_scene.png");
-        if (std::getenv("VORNACK_UPDATE_GOLDEN")) std::filesystem::copy_file(actualPath, referencePath,
-                                                                             std::filesystem::copy_options::overwrite_existing);
+        if (std::getenv("VORNACK_UPDATE_GOLDEN"))
+            std::filesystem::copy_file(actualPath, referencePath, std::filesystem::copy_options::overwrite_existing);
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(engine::FileUtils::readFileAtPath(referencePath, bytes)) << referencePath;
         engine::ImageRGBA reference;

@@ -58,8 +58,8 @@ std::vector<uint8_t> zlibCompress(const std::vector<uint8_t>& data) {
 
 // A CCZ file around `payload`, stating `statedLength` as the uncompressed length.
 std::vector<uint8_t> makeCcz(const std::vector<uint8_t>& payload, uint32_t statedLength, uint16_t compression = 0) {
-    std::vector<uint8_t> out = {'C', 'C', 'Z', '!', static_cast<uint8_t>(compression >> 8),
-                                static_cast<uint8_t>(compression), 0, 2};
+    std::vector<uint8_t> out = {
+        'C', 'C', 'Z', '!', static_cast<uint8_t>(compression >> 8), static_cast<uint8_t>(compression), 0, 2};
     putBig32(out, 0);
     putBig32(out, statedLength);
     std::vector<uint8_t> compressed = zlibCompress(payload);
@@ -69,7 +69,8 @@ std::vector<uint8_t> makeCcz(const std::vector<uint8_t>& payload, uint32_t state
 
 std::vector<uint8_t> sixPixels() {
     std::vector<uint8_t> pixels;
-    for (int i = 0; i < 6; ++i) pixels.insert(pixels.end(), {uint8_t(10 * i), uint8_t(200 - i), uint8_t(i), uint8_t(255 - 40 * i)});
+    for (int i = 0; i < 6; ++i)
+        pixels.insert(pixels.end(), {uint8_t(10 * i), uint8_t(200 - i), uint8_t(i), uint8_t(255 - 40 * i)});
     return pixels;
 }
 
@@ -258,7 +259,8 @@ TEST(PngDecode, OtherFormatsAndOversizedHeadersAreRefusedBeforeDecoding) {
 TEST(PvrCczDecode, ALyingLengthAllocatesOnlyWhatTheDataCanFill) {
     std::vector<uint8_t> bytes = readFixture("hostile/ccz_claims_64mib.pvr.ccz");
     ASSERT_GE(bytes.size(), 16u);
-    if (testsupport::addressSanitizerOn()) GTEST_SKIP() << "an address-space cap needs a build without AddressSanitizer";
+    if (testsupport::addressSanitizerOn())
+        GTEST_SKIP() << "an address-space cap needs a build without AddressSanitizer";
     const testsupport::BoundedResult run = testsupport::runBounded(
         [&] {
             ImageRGBA out;

@@ -59,9 +59,9 @@ TEST_F(RendererTest, RunsOfOneTextureAndBlendModeBecomeOneCall) {
         int quads;
     };
     const Step steps[] = {
-        {a, BlendMode::Normal, 5}, {a, BlendMode::Normal, 2},   // one run of 7
-        {b, BlendMode::Normal, 3},                              // texture change
-        {b, BlendMode::Additive, 1},                            // blend change
+        {a, BlendMode::Normal, 5},       {a, BlendMode::Normal, 2},        // one run of 7
+        {b, BlendMode::Normal, 3},                                         // texture change
+        {b, BlendMode::Additive, 1},                                       // blend change
         {nullptr, BlendMode::Normal, 2}, {nullptr, BlendMode::Normal, 1},  // solid run of 3
         {a, BlendMode::Normal, 4},
     };
@@ -135,10 +135,12 @@ TEST_F(RendererTest, MapsDesignPointsToFramePixelsAndKeepsEveryCorner) {
     std::vector<int> shared;
     for (int i = 0; i < 3; ++i)
         for (int j = 3; j < 6; ++j)
-            if (idx[static_cast<size_t>(i)] == idx[static_cast<size_t>(j)]) shared.push_back(idx[static_cast<size_t>(i)]);
+            if (idx[static_cast<size_t>(i)] == idx[static_cast<size_t>(j)])
+                shared.push_back(idx[static_cast<size_t>(i)]);
     ASSERT_EQ(shared.size(), 2u);
     auto corner = [&](int index) { return &v[static_cast<size_t>(index)]; };
-    EXPECT_TRUE((corner(shared[0]) == tl && corner(shared[1]) == br) || (corner(shared[0]) == br && corner(shared[1]) == tl));
+    EXPECT_TRUE((corner(shared[0]) == tl && corner(shared[1]) == br) ||
+                (corner(shared[0]) == br && corner(shared[1]) == tl));
 }
 
 TEST_F(RendererTest, TexturesWithoutADeviceTextureAreSkipped) {

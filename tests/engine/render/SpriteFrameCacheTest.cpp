@@ -81,7 +81,8 @@ TEST_F(SheetTest, EveryFormatGivesTheSameFramesInPoints) {
         rendertest::LogCapture log;
         ASSERT_TRUE(cache().addSpriteFramesWithFile(sheet));
         EXPECT_TRUE(log.errors().empty());
-        const bool canRotate = std::string(sheet) != "sheet_format0.plist" && std::string(sheet) != "sheet_format1.plist";
+        const bool canRotate =
+            std::string(sheet) != "sheet_format0.plist" && std::string(sheet) != "sheet_format1.plist";
         for (const ExpectedFrame& e : EXPECTED) {
             SCOPED_TRACE(e.name);
             SpriteFrame* f = frame(e.name);
@@ -98,8 +99,7 @@ TEST_F(SheetTest, EveryFormatGivesTheSameFramesInPoints) {
             EXPECT_EQ(f->getRect(), Rect(e.rectInPixels.origin.x / 2, e.rectInPixels.origin.y / 2,
                                          e.rectInPixels.size.width / 2, e.rectInPixels.size.height / 2));
             EXPECT_EQ(f->getOffset(), Vec2(e.offsetInPixels.x / 2, e.offsetInPixels.y / 2));
-            EXPECT_EQ(f->getOriginalSize(),
-                      Size(e.originalSizeInPixels.width / 2, e.originalSizeInPixels.height / 2));
+            EXPECT_EQ(f->getOriginalSize(), Size(e.originalSizeInPixels.width / 2, e.originalSizeInPixels.height / 2));
             EXPECT_EQ(f->getTexture()->getPixelsWide(), 64);
             EXPECT_EQ(f->getTexture()->getPixelsHigh(), 32);
         }
@@ -263,7 +263,8 @@ TEST_F(SheetTest, NumbersReadTheSameInACommaDecimalLocale) {
     testsupport::CommaDecimalLocale locale;
     ASSERT_TRUE(locale.active());
     const engine::Value format(1);
-    ASSERT_TRUE(cache().addSpriteFramesWithDictionary(sheetWithFormat(&format, "{1.5,-0.5}"), texture, "made_up.plist"));
+    ASSERT_TRUE(
+        cache().addSpriteFramesWithDictionary(sheetWithFormat(&format, "{1.5,-0.5}"), texture, "made_up.plist"));
     ASSERT_NE(frame("ok.png"), nullptr);
     EXPECT_EQ(frame("ok.png")->getOffsetInPixels(), Vec2(1.5f, -0.5f));
 }

@@ -111,13 +111,15 @@ TEST_F(TextureCacheTest, PreloadedPicturesComeOutAsLoadedOnes) {
     std::vector<uint8_t> spoilt;
     ASSERT_TRUE(engine::FileUtils::readFileAtPath(testsupport::fixturePath("render/sheet.png"), spoilt));
     for (size_t at = 8; at + 8 < spoilt.size();) {
-        const uint32_t length = uint32_t(spoilt[at]) << 24 | uint32_t(spoilt[at + 1]) << 16 | uint32_t(spoilt[at + 2]) << 8 | spoilt[at + 3];
-        if (std::string(spoilt.begin() + static_cast<long>(at) + 4, spoilt.begin() + static_cast<long>(at) + 8) == "IDAT")
+        const uint32_t length = uint32_t(spoilt[at]) << 24 | uint32_t(spoilt[at + 1]) << 16 |
+                                uint32_t(spoilt[at + 2]) << 8 | spoilt[at + 3];
+        if (std::string(spoilt.begin() + static_cast<long>(at) + 4, spoilt.begin() + static_cast<long>(at) + 8) ==
+            "IDAT")
             for (uint32_t i = 0; i < length; ++i) spoilt[at + 8 + i] ^= 0x5A;
         at += 12 + length;
     }
-    std::ofstream(temp.path() + "/spoilt.png", std::ios::binary).write(reinterpret_cast<const char*>(spoilt.data()),
-                                                                       static_cast<std::streamsize>(spoilt.size()));
+    std::ofstream(temp.path() + "/spoilt.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(spoilt.data()), static_cast<std::streamsize>(spoilt.size()));
     engine::FileUtils::getInstance()->setAssetRoots({temp.path()});
     engine::FileUtils::getInstance()->setSearchPaths({});
     cache().preloadImage("spoilt.png");

@@ -108,7 +108,8 @@ TEST(DirectorStepObserver, RunsAfterEachStepMayStepAgainAndIsRemovedOnlyByItsOwn
     Director* director = headless.director();
     int updates = 0, observed = 0, updatesSeen = -1;
     engine::Scheduler* scheduler = director->getScheduler();
-    scheduler->scheduleUpdate(scene, [&](float) { ++updates; }, false);
+    scheduler->scheduleUpdate(
+        scene, [&](float) { ++updates; }, false);
     const int owner = 0, other = 0;
     director->setStepObserver(&owner, [&]() {
         ++observed;

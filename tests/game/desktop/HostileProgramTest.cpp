@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <engine/ImageDecoder.h>
 #include <SDL.h>
 #include <SDL_image.h>
-#include <engine/ImageDecoder.h>
 #include <zlib.h>
 
 #include "Base64Text.h"
@@ -78,8 +78,9 @@ std::string withTileLayer(std::string map, int side) {
     const std::string tileset = "<tileset firstgid=\"1\" source=\"stage_tiles.tsx\"/>\n";
     const size_t at = map.find(tileset);
     if (at == std::string::npos) return "";
-    map.insert(at + tileset.size(), " <layer id=\"99\" name=\"filler\" width=\"" + std::to_string(side) + "\" height=\"" +
-                                        std::to_string(side) + "\"><data encoding=\"base64\" compression=\"zlib\">" +
+    map.insert(at + tileset.size(), " <layer id=\"99\" name=\"filler\" width=\"" + std::to_string(side) +
+                                        "\" height=\"" + std::to_string(side) +
+                                        "\"><data encoding=\"base64\" compression=\"zlib\">" +
                                         testsupport::base64Text(packed) + "</data></layer>\n");
     return map;
 }
@@ -92,8 +93,8 @@ bool writeLargestPicture(const std::string& path) {
         image.width = image.height = 4096;
         image.pixels.assign(size_t(4096) * 4096 * 4, 0xff);
         const std::vector<uint8_t> bytes = engine::encodePvrCcz(image);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return !bytes.empty();
     }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 4096, 4096, 32, SDL_PIXELFORMAT_RGBA32);
@@ -112,8 +113,8 @@ protected:
     };
 
     Run play(const std::vector<std::string>& extraArguments = {}) {
-        std::vector<std::string> argv = {VORNACK_PROGRAM, "--headless", "--stage", "1", "--frames", "180",
-                                         "--assets", assets_, "--data", data_};
+        std::vector<std::string> argv = {VORNACK_PROGRAM, "--headless", "--stage", "1",      "--frames",
+                                         "180",           "--assets",   assets_,   "--data", data_};
         argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
         Run run;
         run.result = testsupport::runProgramBounded(argv, RUN_SECONDS, temp_ / "out.txt", temp_ / "err.txt");

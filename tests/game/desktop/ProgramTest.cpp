@@ -404,9 +404,9 @@ TEST_F(ProgramTest, AnOutputThatCannotBeWrittenEndsWithStatusThreeAndOneLine) {
 TEST_F(ProgramTest, HelpPrintsTheOptions) {
     const auto result = runProgram(folder, {"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* option : {"--headless", "--audio", "--frames N", "--frame WxH", "--assets DIR", "--data DIR",
-                               "--seed N", "--stage N", "--script FILE", "--host-log FILE", "--trace FILE", "--verbose",
-                               "--version", "--help"})
+    for (const char* option :
+         {"--headless", "--audio", "--frames N", "--frame WxH", "--assets DIR", "--data DIR", "--seed N", "--stage N",
+          "--script FILE", "--host-log FILE", "--trace FILE", "--verbose", "--version", "--help"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
 }
 
@@ -419,8 +419,8 @@ TEST_F(ProgramTest, SigtermEndsAHeadlessRunWithOrWithoutAudio) {
         const std::string hostLog = folder + "/host.jsonl";
         const std::string err = folder + "/err.txt";
         fs::remove(hostLog);
-        std::vector<const char*> argv = {VORNACK_PROGRAM, "--headless", "--frames", "100000000", "--data",
-                                         "store",         "--host-log", "host.jsonl"};
+        std::vector<const char*> argv = {VORNACK_PROGRAM, "--headless", "--frames",   "100000000",
+                                         "--data",        "store",      "--host-log", "host.jsonl"};
         if (audio) argv.push_back("--audio");
         argv.push_back(nullptr);
         const pid_t child = fork();

@@ -16,8 +16,8 @@
 #include "desktop/ProgramOptions.h"
 #include "desktop/ScriptParser.h"
 #include "desktop/TraceWriter.h"
-#include "host/platform_bridge.h"
 #include "events/GameEvents.h"
+#include "host/platform_bridge.h"
 
 using engine::Vec2;
 using Kind = ScriptEvent::Kind;
@@ -165,8 +165,8 @@ TEST(ScriptParserTest, AFolderAFifoOrAnOversizedFileIsRefusedRatherThanReadAsEmp
 TEST(ScriptParserTest, LongLinesAndTooManyEventsAreRefusedWithTheirLine) {
     std::vector<ScriptEvent> events;
     ScriptError error;
-    EXPECT_FALSE(ScriptParser::parse("0 back\n1 tap " + std::string(ScriptParser::MAX_LINE_BYTES, '1') + " 2\n",
-                                     events, error));
+    EXPECT_FALSE(
+        ScriptParser::parse("0 back\n1 tap " + std::string(ScriptParser::MAX_LINE_BYTES, '1') + " 2\n", events, error));
     EXPECT_EQ(error.line, 2);
     EXPECT_NE(error.reason.find("longer than"), std::string::npos) << error.reason;
 
@@ -180,10 +180,10 @@ TEST(ScriptParserTest, LongLinesAndTooManyEventsAreRefusedWithTheirLine) {
 // --- options -----------------------------------------------------------------------------------
 
 TEST(ProgramOptionsTest, ReadsEveryOption) {
-    const char* argv[] = {"vornack",  "--headless", "--frames",   "120",     "--frame=720x1280", "--assets",
-                          "fixtures", "--data",     "store",      "--seed",  "4294967295",       "--stage=3",
-                          "--script", "s.txt",      "--host-log", "h.jsonl", "--trace",          "t.jsonl",
-                          "--draw",   "null"};
+    const char* argv[] = {"vornack",    "--headless", "--frames", "120",    "--frame=720x1280",
+                          "--assets",   "fixtures",   "--data",   "store",  "--seed",
+                          "4294967295", "--stage=3",  "--script", "s.txt",  "--host-log",
+                          "h.jsonl",    "--trace",    "t.jsonl",  "--draw", "null"};
     ProgramOptions options;
     std::string error;
     ASSERT_TRUE(ProgramOptions::parse(static_cast<int>(std::size(argv)), argv, options, error)) << error;

@@ -106,9 +106,9 @@ bool canRunAs(uid_t uid) {
 }
 
 struct RunResult {
-    int status = -1;       // exit status, -1 when the program did not exit normally
-    std::string err;       // standard error
-    std::string hostLog;   // the host calls, one JSON object a line
+    int status = -1;      // exit status, -1 when the program did not exit normally
+    std::string err;      // standard error
+    std::string hostLog;  // the host calls, one JSON object a line
 };
 
 class StoreFaults : public ::testing::Test {
@@ -150,9 +150,9 @@ protected:
             if (chdir(out_.c_str()) != 0) _exit(122);
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            const char* argv[] = {VORNACK_PROGRAM, "--headless", "--stage", "1", "--frames", "400",
-                                  "--data", data_.c_str(), "--script", "run.script",
-                                  "--host-log", hostLog.c_str(), nullptr};
+            const char* argv[] = {VORNACK_PROGRAM, "--headless",    "--stage",     "1",        "--frames",
+                                  "400",           "--data",        data_.c_str(), "--script", "run.script",
+                                  "--host-log",    hostLog.c_str(), nullptr};
             execv(VORNACK_PROGRAM, const_cast<char* const*>(argv));
             _exit(123);
         }
@@ -168,7 +168,9 @@ protected:
     static void expectPlayedToResult(const RunResult& run) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.hostLog.find("\"call\":\"onSceneEnter\",\"args\":[2]"), std::string::npos)
-            << "no result screen; host log:\n" << run.hostLog << "\nstandard error:\n" << run.err;
+            << "no result screen; host log:\n"
+            << run.hostLog << "\nstandard error:\n"
+            << run.err;
     }
 
     std::string base_, data_, out_;

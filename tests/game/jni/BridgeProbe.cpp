@@ -79,7 +79,7 @@ JNIEXPORT void JNICALL Java_com_vornack_check_BridgeProbe_callEveryBridgeFunctio
 // Runs the calls on a new native thread and waits for it; true when the JNI host attached that
 // thread itself.
 JNIEXPORT jboolean JNICALL Java_com_vornack_check_BridgeProbe_callEveryBridgeFunctionOnNewThread(JNIEnv* env, jclass,
-                                                                                             jbyteArray text) {
+                                                                                                 jbyteArray text) {
     const std::string bytes = bytesOf(env, text);
     bool attachedHere = false;
     std::thread thread([&] {

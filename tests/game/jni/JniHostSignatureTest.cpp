@@ -24,13 +24,13 @@ TEST(JniHostSignature, ParsesTheBridgeSignaturesAndRefusesTheRest) {
         {"(JI)V", true, "JI"},
         {"(IJLjava/lang/String;)V", true, "IJS"},
         {"(Ljava/lang/String;ILjava/lang/String;)V", true, "SIS"},
-        {"(I)I", false, ""},                     // not void
-        {"(D)V", false, ""},                     // a double: no HostArg carries one
-        {"(Ljava/lang/Object;)V", false, ""},    // only String objects are passed
-        {"(Ljava/lang/String)V", false, ""},     // the class name lacks its ';'
-        {"(I", false, ""},                       // no closing parenthesis
-        {"(I)V(", false, ""},                    // trailing characters
-        {"I)V", false, ""},                      // no opening parenthesis
+        {"(I)I", false, ""},                   // not void
+        {"(D)V", false, ""},                   // a double: no HostArg carries one
+        {"(Ljava/lang/Object;)V", false, ""},  // only String objects are passed
+        {"(Ljava/lang/String)V", false, ""},   // the class name lacks its ';'
+        {"(I", false, ""},                     // no closing parenthesis
+        {"(I)V(", false, ""},                  // trailing characters
+        {"I)V", false, ""},                    // no opening parenthesis
         {"", false, ""},
         {nullptr, false, ""},
     };

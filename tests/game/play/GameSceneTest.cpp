@@ -451,7 +451,8 @@ TEST_F(GameSceneTest, MoreAppsOpensTheMakersPageAndStaysPaused) {
     ASSERT_NE(overlay, nullptr);
     world.host.calls.clear();
     world.sounds.clear();
-    world.tapNode(overlay->getChildByTag(PauseLayer::TAG_MORE_APPS_MENU)->getChildByTag(PauseLayer::TAG_MORE_APPS_ITEM));
+    world.tapNode(
+        overlay->getChildByTag(PauseLayer::TAG_MORE_APPS_MENU)->getChildByTag(PauseLayer::TAG_MORE_APPS_ITEM));
 
     EXPECT_EQ(world.sounds, std::vector<std::string>{"SE_Button.mp3"});
     EXPECT_EQ(world.host.names(), (std::vector<std::string>{"launchWebView", "reportFlurryWithEvent"}));

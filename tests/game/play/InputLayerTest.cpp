@@ -7,8 +7,8 @@
 
 #include <climits>
 #include <list>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlayWorld.h"
@@ -27,10 +27,13 @@ namespace {
 // Every report, as text in order ("began 10,20", "status 2", "change 2", "moved 1,2", ...).
 struct RecordingReceiver : TouchDelegate {
     static std::string at(const char* what, const Vec2& p) {
-        return std::string(what) + " " + std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+        return std::string(what) + " " + std::to_string(static_cast<int>(p.x)) + "," +
+               std::to_string(static_cast<int>(p.y));
     }
     void setTouchStatus(InputLayer::TouchStatus status) override { log.push_back("status " + std::to_string(status)); }
-    void changeTouchStatus(InputLayer::TouchStatus status) override { log.push_back("change " + std::to_string(status)); }
+    void changeTouchStatus(InputLayer::TouchStatus status) override {
+        log.push_back("change " + std::to_string(status));
+    }
     void changeTouchMoved(const Vec2& delta) override { log.push_back(at("delta", delta)); }
     void touchBegan(const Vec2& location) override { log.push_back(at("began", location)); }
     void touchMoved(const Vec2& location) override { log.push_back(at("moved", location)); }
@@ -209,9 +212,9 @@ TEST(InputLayerAllAtOnce, TheFirstReleaseStartsTheRunToo) {
 
 TEST(InputLayerStatics, MarkerColoursByIdAndEveryNewLayerStartsEmpty) {
     const std::pair<int, Color3B> cases[] = {
-        {0, {255, 255, 0}}, {1, {0, 0, 255}}, {2, {0, 255, 0}}, {3, {255, 0, 0}}, {4, {255, 0, 255}},
-        {5, {0, 0, 0}},     {14, {0, 0, 0}},  {15, {0, 0, 0}},  {-1, {0, 0, 0}},  {INT_MAX, {0, 0, 0}},
-        {INT_MIN, {0, 0, 0}},
+        {0, {255, 255, 0}}, {1, {0, 0, 255}},     {2, {0, 255, 0}},     {3, {255, 0, 0}},
+        {4, {255, 0, 255}}, {5, {0, 0, 0}},       {14, {0, 0, 0}},      {15, {0, 0, 0}},
+        {-1, {0, 0, 0}},    {INT_MAX, {0, 0, 0}}, {INT_MIN, {0, 0, 0}},
     };
     for (const auto& c : cases) EXPECT_EQ(InputLayer::touchColorForId(c.first), c.second) << "id " << c.first;
 

@@ -84,19 +84,36 @@ TEST(GaugeTimeline, WorkedOutFromTenNumbers) {
         // rises to 100 in 1/3 s.
         {{}, 4.0f, 5, 20, 5, 5, 5, 20, 40.0f, 80.0f, {third, third, third, 4 * third, 4 * third, third}},
         {{10, 15, 20, 15, 15, 15, 20, 0, 20, 10},
-         5.0f, 20, 40, 20, 20, 20, 40, 4000.0f / 130.0f, 10000.0f / 130.0f,
+         5.0f,
+         20,
+         40,
+         20,
+         20,
+         20,
+         40,
+         4000.0f / 130.0f,
+         10000.0f / 130.0f,
          {0.625f, 0.625f, 0.625f, 1.25f, 1.25f, 0.625f}},
         // The largest numbers: only their remainders count.
         {{0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
           0xffffffffu, 0xffffffffu},
-         4.3f, 20, 23, 20, 20, 20, 23, 4300.0f / 109.0f, 8600.0f / 109.0f,
+         4.3f,
+         20,
+         23,
+         20,
+         20,
+         20,
+         23,
+         4300.0f / 109.0f,
+         8600.0f / 109.0f,
          {4.3f * 20 / 126, 4.3f * 20 / 126, 4.3f * 20 / 126, 4.3f * 23 / 126, 4.3f * 23 / 126, 4.3f * 20 / 126}},
     };
     for (const Case& c : cases) {
         const PauseLayer::GaugeTimeline t = PauseLayer::makeGaugeTimeline(c.r);
         SCOPED_TRACE(testing::Message() << "r0 = " << c.r[0]);
         EXPECT_FLOAT_EQ(t.total, c.total);
-        EXPECT_EQ((std::array<int, 6>{t.a, t.b, t.c, t.d, t.e, t.f}), (std::array<int, 6>{c.a, c.b, c.c, c.d, c.e, c.f}));
+        EXPECT_EQ((std::array<int, 6>{t.a, t.b, t.c, t.d, t.e, t.f}),
+                  (std::array<int, 6>{c.a, c.b, c.c, c.d, c.e, c.f}));
         EXPECT_FLOAT_EQ(t.level1, c.level1);
         EXPECT_FLOAT_EQ(t.level2, c.level2);
         const std::array<float, 6> durations = t.durations();
@@ -128,7 +145,8 @@ TEST_F(PauseLayerTest, AllZeroGaugeFollowsItsTimelineNeverFallsAndEndsAtExactly1
     PauseLayer* overlay = open(true, &delegate);
     ASSERT_NE(overlay, nullptr);
     MeterSprite* gauge = overlay->getGauge();
-    auto* start = dynamic_cast<engine::MenuItem*>(item(overlay, PauseLayer::TAG_START_MENU, PauseLayer::TAG_START_ITEM));
+    auto* start =
+        dynamic_cast<engine::MenuItem*>(item(overlay, PauseLayer::TAG_START_MENU, PauseLayer::TAG_START_ITEM));
     engine::Node* text = overlay->getChildByTag(PauseLayer::TAG_LOADING_TEXT);
     ASSERT_TRUE(gauge && start && text);
 
@@ -273,8 +291,8 @@ TEST_F(PauseLayerTest, LoadingLayout) {
     EXPECT_FLOAT_EQ(menu->getPositionX(), win.width - 0.55f * button.width);
     EXPECT_FLOAT_EQ(menu->getPositionY(), p.y - 1.3f * button.height);
     // The button's right edge is 0.05 of its width in from the window's edge.
-    EXPECT_NEAR(menu->convertToWorldSpace(Vec2(start->getBoundingBox().getMaxX(), 0)).x, win.width - 0.05f * button.width,
-                1e-3f);
+    EXPECT_NEAR(menu->convertToWorldSpace(Vec2(start->getBoundingBox().getMaxX(), 0)).x,
+                win.width - 0.05f * button.width, 1e-3f);
     engine::Node* text = overlay->getChildByTag(PauseLayer::TAG_LOADING_TEXT);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getPosition(), Vec2((win.width - 1.05f * button.width) * 0.5f, p.y - 1.3f * button.height));

@@ -62,8 +62,9 @@ TEST(PlayThrough, FromTapToStartToTheResultOfALostRun) {
     // the run, so the score at "gameEnd" is final: the distance label, the display, the saved
     // bests, the report and the result screen all show it.
     int64_t scoreAtEnd = -1;
-    engine::EventListenerCustom* endListener = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-        GameEvents::GAME_END, [&](engine::EventCustom*) { scoreAtEnd = scene->getScore(); });
+    engine::EventListenerCustom* endListener =
+        engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+            GameEvents::GAME_END, [&](engine::EventCustom*) { scoreAtEnd = scene->getScore(); });
     int frames = 0;
     for (; frames < 600 && !scene->getIsGameOver(); ++frames) world.step();
     ASSERT_TRUE(scene->getIsGameOver());

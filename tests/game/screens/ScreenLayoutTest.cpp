@@ -52,9 +52,7 @@ Rect shownArea() { return Rect(Vec2(), GameViewHelper::getShownVisibleSize()); }
 Node* child(const Node* parent, int tag) { return parent ? parent->getChildByTag(tag) : nullptr; }
 
 // The first child of a menu: the item it holds.
-Node* itemOf(const Node* menu) {
-    return menu && !menu->getChildren().empty() ? menu->getChildren().front() : nullptr;
-}
+Node* itemOf(const Node* menu) { return menu && !menu->getChildren().empty() ? menu->getChildren().front() : nullptr; }
 
 const engine::Sprite* spriteShowing(const Node* parent, const char* frameName) {
     const engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
@@ -111,7 +109,8 @@ private:
         std::vector<uint8_t> bytes;
         std::string full = engine::FileUtils::getInstance()->fullPathForFilename(path, true);
         if (full.empty()) full = path;
-        if (engine::FileUtils::readFileAtPath(full, bytes)) engine::decodeImage(bytes.data(), bytes.size(), image, nullptr);
+        if (engine::FileUtils::readFileAtPath(full, bytes))
+            engine::decodeImage(bytes.data(), bytes.size(), image, nullptr);
         return image;
     }
 
@@ -173,8 +172,7 @@ void expectLaidOut(const std::string& screen, const std::vector<Element>& elemen
             Rect at;
             EXPECT_FALSE(drawnOverlap(elements[i].node, elements[j].node, &at))
                 << describe(elements[i].name, worldBox(elements[i].node)) << " and "
-                << describe(elements[j].name, worldBox(elements[j].node)) << " both draw over "
-                << describe("", at);
+                << describe(elements[j].name, worldBox(elements[j].node)) << " both draw over " << describe("", at);
         }
     }
 }
@@ -207,16 +205,17 @@ TEST_P(ScreenLayout, TitleAndHelp) {
     ASSERT_NE(title, nullptr);
     const Node* main = child(title, TitleLayer::TAG_MAIN_MENU);
     const Node* icons = child(title, TitleLayer::TAG_ICON_MENU);
-    expectLaidOut("title",
-                  {{"logo", child(title, TitleLayer::TAG_TITLE)},
-                   {"start", child(main, TitleLayer::TAG_START_ITEM)},
-                   {"ranking", child(main, TitleLayer::TAG_RANKING_ITEM)},
-                   {"maker's apps", child(child(title, TitleLayer::TAG_MORE_APPS_MENU), TitleLayer::TAG_MORE_APPS_ITEM)},
-                   {"new mark", child(title, TitleLayer::TAG_NEW_MARK)},
-                   {"sound", child(icons, TitleLayer::TAG_SOUND_ITEM)},
-                   {"help", child(icons, TitleLayer::TAG_HELP_ITEM)},
-                   {"best", title->getBestLabel()}},
-                  {{"maker's apps", "new mark"}});
+    expectLaidOut(
+        "title",
+        {{"logo", child(title, TitleLayer::TAG_TITLE)},
+         {"start", child(main, TitleLayer::TAG_START_ITEM)},
+         {"ranking", child(main, TitleLayer::TAG_RANKING_ITEM)},
+         {"maker's apps", child(child(title, TitleLayer::TAG_MORE_APPS_MENU), TitleLayer::TAG_MORE_APPS_ITEM)},
+         {"new mark", child(title, TitleLayer::TAG_NEW_MARK)},
+         {"sound", child(icons, TitleLayer::TAG_SOUND_ITEM)},
+         {"help", child(icons, TitleLayer::TAG_HELP_ITEM)},
+         {"best", title->getBestLabel()}},
+        {{"maker's apps", "new mark"}});
 
     world->tapNode(child(icons, TitleLayer::TAG_HELP_ITEM));
     world->step();
@@ -276,8 +275,8 @@ TEST_P(ScreenLayout, PlayHudTapToStartAndPause) {
     const Node* menu = child(pause, PauseLayer::TAG_MAIN_MENU);
     expectLaidOut("pause", {{"back to game", child(menu, PauseLayer::TAG_BACK_TO_GAME_ITEM)},
                             {"back to title", child(menu, PauseLayer::TAG_BACK_TO_TITLE_ITEM)},
-                            {"maker's apps", child(child(pause, PauseLayer::TAG_MORE_APPS_MENU),
-                                                   PauseLayer::TAG_MORE_APPS_ITEM)}});
+                            {"maker's apps",
+                             child(child(pause, PauseLayer::TAG_MORE_APPS_MENU), PauseLayer::TAG_MORE_APPS_ITEM)}});
 }
 
 TEST_P(ScreenLayout, ResultOfAClearedAndOfALostRun) {
@@ -291,11 +290,10 @@ TEST_P(ScreenLayout, ResultOfAClearedAndOfALostRun) {
         const char* titleFrame = cleared ? "ending_gameclear.png" : "ending_gameover.png";
         const engine::Sprite* titlePicture = spriteShowing(result, titleFrame);
         expectReferenceProportions(titleFrame, titlePicture);
-        std::vector<Element> elements = {
-            {titleFrame, titlePicture},
-            {"retry", itemOf(child(result, ClearLayer::TAG_RETRY_MENU))},
-            {"title", itemOf(child(result, ClearLayer::TAG_TITLE_MENU))},
-            {"share", itemOf(child(result, ClearLayer::TAG_TWITTER_MENU))}};
+        std::vector<Element> elements = {{titleFrame, titlePicture},
+                                         {"retry", itemOf(child(result, ClearLayer::TAG_RETRY_MENU))},
+                                         {"title", itemOf(child(result, ClearLayer::TAG_TITLE_MENU))},
+                                         {"share", itemOf(child(result, ClearLayer::TAG_TWITTER_MENU))}};
         if (!cleared) {
             elements.push_back({"progress", child(result, ClearLayer::TAG_PROGRESS_LABEL)});
             elements.push_back({"new record", child(result, ClearLayer::TAG_NEW_RECORD)});

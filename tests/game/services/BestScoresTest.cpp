@@ -59,11 +59,9 @@ TEST(BestScores, ANewScoreGoesAtTheFirstRankItBeatsAndOnlyThenIsFlushed) {
         int rank;
     };
     const Case cases[] = {
-        {600, {600, 500, 300}, 1},
-        {501, {501, 500, 300}, 1},
+        {600, {600, 500, 300}, 1}, {501, {501, 500, 300}, 1},
         {500, {500, 500, 300}, 2},  // an equal score goes below the stored one
-        {300, {500, 300, 300}, 3},
-        {101, {500, 300, 101}, 3},
+        {300, {500, 300, 300}, 3}, {101, {500, 300, 101}, 3},
         {100, {500, 300, 100}, 0},  // beats nothing: nothing written, nothing flushed
         {50, {500, 300, 100}, 0},
     };

@@ -28,8 +28,8 @@ using namespace engine;
 
 constexpr int FRAME_WIDTH = 640, FRAME_HEIGHT = 160;  // frame pixels, two to a point
 constexpr float STAGE_SCALE = 568.0f / 384.0f;        // 24 rows of 16 points over 568 points
-constexpr int COLUMNS = 24, ROWS = 4;                  // the strip, in tiles
-const Color4B CLEAR(255, 0, 255, 255);                 // a colour no tile has
+constexpr int COLUMNS = 24, ROWS = 4;                 // the strip, in tiles
+const Color4B CLEAR(255, 0, 255, 255);                // a colour no tile has
 
 // Tile ids of the ground (gid = id + 1): the top row, then fill with a pebbled tile here and there.
 std::string groundStrip() {

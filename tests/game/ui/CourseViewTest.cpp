@@ -27,7 +27,7 @@ namespace {
 constexpr int SHIPPED_STAGE = 1;
 constexpr float ROW_POINTS = 16.0f;  // the shipped maps' tiles
 
-const Size SHAPES[] = {{640, 1136}, {320, 480},  {768, 1024}, {1536, 2048}, {1080, 1920},
+const Size SHAPES[] = {{640, 1136},  {320, 480},   {768, 1024}, {1536, 2048}, {1080, 1920},
                        {1080, 2160}, {1080, 2340}, {720, 1600}, {1440, 3200}};
 
 struct Seen {

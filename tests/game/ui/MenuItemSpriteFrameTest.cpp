@@ -21,11 +21,11 @@ class MenuItemSpriteFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scene = engine::Scene::create();
-        item = MenuItemSpriteFrame::create("main_btn_backgame.png", "main_btn_backtitle.png",
-                                           [this](engine::Ref* sender) {
-                                               ++calls;
-                                               lastSender = sender;
-                                           });
+        item =
+            MenuItemSpriteFrame::create("main_btn_backgame.png", "main_btn_backtitle.png", [this](engine::Ref* sender) {
+                ++calls;
+                lastSender = sender;
+            });
         ASSERT_NE(item, nullptr);
         item->setSelectedColor(Color3B::GRAY);
         menu = engine::Menu::create(item);
@@ -99,7 +99,7 @@ TEST_F(MenuItemSpriteFrameTest, QuickRepeatedPressesNeverCreep) {
         world.step(2 + round % 3);
         world.touchMove(offItem());  // the release animation starts
         world.step(1 + round % 2);
-        world.touchMove(onItem());   // pressed again before it ends
+        world.touchMove(onItem());  // pressed again before it ends
         world.step(1);
         world.touchUp(offItem());
         world.step(1);
@@ -155,7 +155,8 @@ struct Receiver : engine::Ref {
 TEST(MenuItemSpriteFrameCreate, FormsAndMissingFrames) {
     playtest::PlayWorld world;
     // The normal frame is required; a missing selected one just leaves no image.
-    EXPECT_EQ(MenuItemSpriteFrame::create("no_such_frame.png", "main_frame_pause.png", engine::MenuCallback()), nullptr);
+    EXPECT_EQ(MenuItemSpriteFrame::create("no_such_frame.png", "main_frame_pause.png", engine::MenuCallback()),
+              nullptr);
     MenuItemSpriteFrame* partial = MenuItemSpriteFrame::create("main_frame_pause.png", "no_such_frame.png", "");
     ASSERT_NE(partial, nullptr);
     EXPECT_EQ(partial->getSelectedImage(), nullptr);
@@ -172,8 +173,8 @@ TEST(MenuItemSpriteFrameCreate, FormsAndMissingFrames) {
     EXPECT_EQ(three->getSelectedColor(), Color3B::WHITE);
 
     Receiver* receiver = new Receiver();
-    MenuItemSpriteFrame* targeted = MenuItemSpriteFrame::create(
-        "main_frame_pause.png", "main_frame_pause.png", receiver, engine::menuHandler(&Receiver::touched));
+    MenuItemSpriteFrame* targeted = MenuItemSpriteFrame::create("main_frame_pause.png", "main_frame_pause.png",
+                                                                receiver, engine::menuHandler(&Receiver::touched));
     ASSERT_NE(targeted, nullptr);
     targeted->activate();
     EXPECT_EQ(receiver->count, 1);

@@ -111,10 +111,10 @@ TEST(VisibleRect, AnchorPointsOfATallPhone) {
     const engine::Rect r = VisibleRect::getVisibleRect();
     ASSERT_EQ(r, engine::Rect(0, 0, 320, 694));
     const std::pair<Vec2, Vec2> cases[] = {
-        {VisibleRect::left(), {0, 347}},       {VisibleRect::right(), {320, 347}},
-        {VisibleRect::top(), {160, 694}},      {VisibleRect::bottom(), {160, 0}},
-        {VisibleRect::center(), {160, 347}},   {VisibleRect::leftTop(), {0, 694}},
-        {VisibleRect::rightTop(), {320, 694}}, {VisibleRect::leftBottom(), {0, 0}},
+        {VisibleRect::left(), {0, 347}},        {VisibleRect::right(), {320, 347}},
+        {VisibleRect::top(), {160, 694}},       {VisibleRect::bottom(), {160, 0}},
+        {VisibleRect::center(), {160, 347}},    {VisibleRect::leftTop(), {0, 694}},
+        {VisibleRect::rightTop(), {320, 694}},  {VisibleRect::leftBottom(), {0, 0}},
         {VisibleRect::rightBottom(), {320, 0}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.first, c.second) << c.second.x << ", " << c.second.y;
@@ -125,8 +125,8 @@ TEST(VisibleRect, AnchorPointsOfATallPhone) {
 
 TEST(GameViewHelper, ChangingTheFontSizeKeepsEveryOtherSetting) {
     playtest::PlayWorld world;
-    engine::Label* label = engine::Label::createWithTTF(
-        engine::TTFConfig("fonts/PixelMplus10-Regular.ttf", 16.0f, 1), "42%", engine::TextHAlignment::Left);
+    engine::Label* label = engine::Label::createWithTTF(engine::TTFConfig("fonts/PixelMplus10-Regular.ttf", 16.0f, 1),
+                                                        "42%", engine::TextHAlignment::Left);
     ASSERT_NE(label, nullptr);
     const float smallHeight = label->getContentSize().height;
     GameViewHelper::changeLabelTTFFontSize(label, 32.0f);
