@@ -7,13 +7,19 @@ vornack_add_test(game_desktop_tests
 
 vornack_target_command(vornack_command vornack)
 
-# Runs of the real program binary.
-vornack_add_test(program_tests
+# Runs of the real program binary. The real-window runs (an X server, Mesa's software GL and
+# XTEST input) are left out of a cross build: under emulation the window loop is far too slow to
+# answer the input in time, and the window code is the same on every CPU.
+set(program_test_sources
   ${CMAKE_CURRENT_LIST_DIR}/desktop/ProgramRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop/ProgramTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/desktop/PracticeProgramTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/desktop/WindowTest.cpp
-)
+  ${CMAKE_CURRENT_LIST_DIR}/desktop/PracticeProgramTest.cpp)
+if(CMAKE_CROSSCOMPILING)
+  message(STATUS "Real-window program tests skipped: not run under emulation")
+else()
+  list(APPEND program_test_sources ${CMAKE_CURRENT_LIST_DIR}/desktop/WindowTest.cpp)
+endif()
+vornack_add_test(program_tests ${program_test_sources})
 target_compile_definitions(program_tests PRIVATE VORNACK_PROGRAM="${vornack_command}"
   VORNACK_VERSION="${PROJECT_VERSION}")
 add_dependencies(program_tests vornack)
