@@ -102,7 +102,8 @@ void BM_StageStepWithThreeSections(benchmark::State& state) {
     // Sections of 24 tiles (384 points): the next one is attached right after a retirement, so
     // for a second three sections are on the layer. 20 enemies in each.
     for (int section = 1; section <= 10; ++section) world.write(1, section, benchSection(24, 20, section == 1));
-    GameMapLayer* stage = GameMapLayer::create(1);
+    // The sections are laid out for the bench world's window, as the stage tests do.
+    GameMapLayer* stage = GameMapLayer::create(1, engine::Director::getInstance()->getVisibleSize());
     if (!stage) {
         state.SkipWithError("the stage did not load");
         return;
