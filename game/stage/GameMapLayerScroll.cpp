@@ -232,11 +232,11 @@ void GameMapLayer::pruneSections(float W) {
             // Tile layers are the engine's drawing of the map, not objects of it: each is as wide
             // as its section and draws only the tiles in view, and pruning it by the rule below
             // would take the ground away while most of the section is still on the screen.
-            if (dynamic_cast<TMXLayer*>(child.get())) continue;
+            if (isTileLayer(child.get())) continue;
             // A right edge here is the box's left edge in world units plus its width unscaled, so
             // at a stage scale above 1 a wide child goes while a quarter of its width or more may
             // still lie right of that edge: maps lay their ground in blocks for this reason.
-            if (std::string_view(child->getName()) != "BatchNodeForEnemy" || isTileLayer(child.get())) {
+            if (std::string_view(child->getName()) != "BatchNodeForEnemy") {
                 const Rect box = child->getBoundingBox();
                 if (sectionToWorld.apply(box.origin).x + box.size.width < -0.1f * W)
                     section->removeChild(child.get(), true);
