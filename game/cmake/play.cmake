@@ -9,6 +9,7 @@ list(APPEND GAME_SOURCES
   play/ModalLayer.cpp
   play/PauseLayer.cpp
   play/PracticeLog.cpp
+  play/PracticeRecord.cpp
   play/PracticeRun.cpp
   play/RandomSource.cpp
   play/TouchPoint.cpp

@@ -1,6 +1,7 @@
 # Services every part calls: the saved records and best scores, the play mode, the sound facade
-# and decimal text.
+# and decimal and base64 text.
 list(APPEND GAME_SOURCES
+  services/Base64Text.cpp
   services/BestScores.cpp
   services/DecimalText.cpp
   services/PlayRecords.cpp

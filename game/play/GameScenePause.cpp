@@ -8,6 +8,7 @@
 #include "navigation/Navigation.h"
 #include "play/GameScene.h"
 #include "play/PauseLayer.h"
+#include "play/PracticeRun.h"
 #include "services/SoundManager.h"
 
 namespace {
@@ -35,6 +36,8 @@ void GameScene::pauseGame(bool isLoading) {
     // Actions, updates and animations stop; the overlay's buttons still get their touches.
     engine::Director::getInstance()->pause();
     SoundManager::getInstance()->pauseBackgroundMusic();
+    // The app may be killed while paused in the background: the practice record is kept first.
+    if (practice) practice->save();
 }
 
 void GameScene::restartTouched() {

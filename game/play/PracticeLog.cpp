@@ -44,6 +44,13 @@ void PracticeLog::rewindTo(const Checkpoint& checkpoint) {
                       checkpoints.end());
 }
 
+void PracticeLog::restore(std::vector<Entry> inputs, const std::vector<Checkpoint>& later, int64_t furthestProgress) {
+    entries = std::move(inputs);
+    checkpoints.assign(1, Checkpoint{});
+    checkpoints.insert(checkpoints.end(), later.begin(), later.end());
+    furthest = furthestProgress;
+}
+
 const PracticeLog::Checkpoint& PracticeLog::checkpointAtOrBefore(int64_t score) const {
     const Checkpoint* found = &checkpoints.front();
     for (const Checkpoint& point : checkpoints)

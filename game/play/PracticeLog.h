@@ -4,8 +4,9 @@
 //
 // The simulation is deterministic, so stepping a fresh play layer through the same frame times
 // with the same inputs brings back the course, the enemies, the items and the player exactly as
-// they were at a checkpoint. One log per stage lives for the process, so the stage select can
-// start practice at a checkpoint reached earlier.
+// they were at a checkpoint. One log per stage lives for the process, and its record is kept in
+// the store (PracticeRecord), so the stage select can start practice at a checkpoint reached
+// earlier, also in an earlier launch.
 #pragma once
 
 #include <engine/Types.h>
@@ -44,6 +45,9 @@ public:
     void addCheckpoint(int section, int64_t score);
     // Cuts the log back to the state at `checkpoint`: later frames, inputs and checkpoints go.
     void rewindTo(const Checkpoint& checkpoint);
+    // Sets the inputs, the checkpoints past the start and the furthest progress of a log read
+    // back from the store (its frames added before); the caller has checked them.
+    void restore(std::vector<Entry> inputs, const std::vector<Checkpoint>& later, int64_t furthestProgress);
 
     uint32_t frameCount() const { return static_cast<uint32_t>(frameTimes.size()); }
     bool isFull() const { return frameTimes.size() >= MAX_FRAMES; }

@@ -4,9 +4,11 @@
 #include <engine/Director.h>
 #include <engine/Label.h>
 #include <engine/Layer.h>
+#include <engine/Log.h>
 #include <engine/Scheduler.h>
 #include <engine/Sprite.h>
 #include <engine/TMXTiledMap.h>
+#include <engine/UserDefault.h>
 
 #include <cstdio>
 
@@ -15,6 +17,8 @@
 #include "play/GameLayer.h"
 #include "play/GameScene.h"
 #include "play/InputLayer.h"
+#include "play/PracticeRecord.h"
+#include "services/PlayRecords.h"
 #include "services/SoundManager.h"
 #include "stage/GameMapLayer.h"
 #include "ui/FontFiles.h"
@@ -67,6 +71,7 @@ private:
 
 PracticeRun::PracticeRun(GameScene& scene, int startSection)
     : scene(scene), log(PracticeLog::forStage(scene.getStageNumber())), startSection(startSection) {
+    PracticeRecord::load(scene.getStageNumber(), log);
     bool reached = false;
     for (const PracticeLog::Checkpoint& point : log.getCheckpoints()) reached |= point.section == startSection;
     if (startSection > 1 && reached) {
@@ -95,7 +100,14 @@ void PracticeRun::connect() {
     engine::Director::getInstance()->setStepObserver(this, [this]() { afterStep(); });
 }
 
-void PracticeRun::disconnect() { engine::Director::getInstance()->removeStepObserver(this); }
+void PracticeRun::disconnect() {
+    engine::Director::getInstance()->removeStepObserver(this);
+    save();
+}
+
+void PracticeRun::save() {
+    if (!replaying) PracticeRecord::save(scene.getStageNumber(), log);
+}
 
 void PracticeRun::recordFrame(float dt) {
     if (!replaying) log.addFrame(dt);
@@ -106,6 +118,7 @@ void PracticeRun::recordInput(PracticeLog::Input input, const engine::Vec2& poin
 }
 
 void PracticeRun::runEnded(bool cleared) {
+    save();
     if (cleared) {
         scene.runAction(engine::Sequence::create({
             engine::DelayTime::create(GameScene::CLEAR_DELAY),
@@ -174,11 +187,21 @@ void PracticeRun::restartAt(const PracticeLog::Checkpoint& checkpoint) {
         scene.gameTapStart();
         return;
     }
-    replay(*play, checkpoint.frame);
-    waitForTap();
+    if (replay(*play, checkpoint)) {
+        waitForTap();
+        return;
+    }
+    ENGINE_LOG_ERROR(
+        "PRACTICE", "%s: stage %d: the record does not lead to section %d any more; practice starts at the start",
+        PlayRecords::practiceRecordKey(scene.getStageNumber()).c_str(), scene.getStageNumber(), checkpoint.section);
+    PlayRecords::setPracticeRecord(scene.getStageNumber(), std::string());
+    log.clear();
+    showCheckpointMark();
+    if (scene.rebuildPlayLayer()) scene.gameTapStart();
 }
 
-void PracticeRun::replay(GameLayer& play, uint32_t frames) {
+bool PracticeRun::replay(GameLayer& play, const PracticeLog::Checkpoint& checkpoint) {
+    const uint32_t frames = checkpoint.frame;
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
     SoundManager* sound = SoundManager::getInstance();
     replaying = true;
@@ -208,6 +231,7 @@ void PracticeRun::replay(GameLayer& play, uint32_t frames) {
     }
     sound->setEffectsHeld(false);
     replaying = false;
+    return scene.getScore() == checkpoint.score && !scene.getIsGameOver();
 }
 
 void PracticeRun::waitForTap() {

@@ -2,8 +2,9 @@
 // PracticeLog, marks each section start the run reaches as a checkpoint, and after a death
 // rebuilds the run at the last checkpoint: a fresh play layer is stepped through the recorded
 // frames out of sight within one frame, silently, and then waits, frozen, for a tap. It shows the
-// attempt count and the checkpoint's place on the distance meter. Nothing of it is saved or
-// reported: a practice run has no best scores, no leaderboard report and no result screen.
+// attempt count and the checkpoint's place on the distance meter. The log is kept in the store
+// (PracticeRecord) at each death, pause and exit; nothing else of a practice run is saved or
+// reported: it has no best scores, no leaderboard report and no result screen.
 #pragma once
 
 #include <engine/Types.h>
@@ -31,6 +32,8 @@ public:
     // Watches the run after every frame; connect while the scene is on the screen.
     void connect();
     void disconnect();
+    // Keeps the log's record in the store (the run paused, ended or is leaving).
+    void save();
 
     // The play layer's reports: one frame's time, one input between frames.
     void recordFrame(float dt);
@@ -46,7 +49,9 @@ private:
     void afterStep();
     void noteCheckpoint();
     void restartAt(const PracticeLog::Checkpoint& checkpoint);
-    void replay(GameLayer& play, uint32_t frames);
+    // Steps the fresh play layer to the checkpoint; false when it arrives elsewhere than the
+    // run that recorded it did (the course changed since the record was kept).
+    bool replay(GameLayer& play, const PracticeLog::Checkpoint& checkpoint);
     void waitForTap();
     void resume();
     void showAttempts();

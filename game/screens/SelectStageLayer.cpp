@@ -15,6 +15,7 @@
 #include "navigation/Navigation.h"
 #include "play/PauseLayer.h"
 #include "play/PracticeLog.h"
+#include "play/PracticeRecord.h"
 #include "screens/TitleLayer.h"
 #include "services/PlayRecords.h"
 #include "services/PrivateUserDefault.h"
@@ -197,6 +198,8 @@ void SelectStageLayer::addPracticeSwitch(float x, float y) {
 }
 
 void SelectStageLayer::addDeathStrip(int stage, const engine::Rect& button) {
+    // The checkpoints a cell press can start at are those of the stored record.
+    PracticeRecord::load(stage, PracticeLog::forStage(stage));
     int deaths[PlayRecords::DEATH_CELLS] = {};
     int most = 0;
     for (int cell = 0; cell < PlayRecords::DEATH_CELLS; ++cell) {

@@ -46,3 +46,15 @@ void PlayRecords::recordRun(int stage, bool lost, int64_t score) {
     if (!PrivateUserDefault::endGroup())
         ENGINE_LOG_ERROR("PLAY", "stage %d: the run counters could not be saved", stage);
 }
+
+std::string PlayRecords::practiceRecordKey(int stage) {
+    return PrivateUserDefault::getKeyName("Stage_%d_Practice", stage);
+}
+
+std::string PlayRecords::getPracticeRecord(int stage) {
+    return PrivateUserDefault::getValue(practiceRecordKey(stage), std::string());
+}
+
+void PlayRecords::setPracticeRecord(int stage, const std::string& text) {
+    PrivateUserDefault::setValue(practiceRecordKey(stage), text);
+}

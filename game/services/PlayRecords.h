@@ -1,9 +1,11 @@
 // Saved records of the features around the runs: the stage select's practice switch, and per
-// stage the number of normal runs and where they ended in a death, per tenth of the course.
+// stage the number of normal runs, where they ended in a death, per tenth of the course, and the
+// practice record.
 // Keys carry the "Vornack_" prefix like every game record; each setter flushes.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class PlayRecords {
 public:
@@ -22,4 +24,10 @@ public:
     static int cellOf(int64_t score);
     // Counts one ended normal run, and for a lost one its death, in one store commit.
     static void recordRun(int stage, bool lost, int64_t score);
+
+    // "Stage_<stage>_Practice": the stage's practice record as stored text; "" when absent.
+    static std::string getPracticeRecord(int stage);
+    static void setPracticeRecord(int stage, const std::string& text);
+    // The full name of that key, for messages about its value.
+    static std::string practiceRecordKey(int stage);
 };

@@ -11,6 +11,8 @@
 
 #include "ProgramRun.h"
 #include "TestSupport.h"
+#include "play/PracticeRecord.h"
+#include "services/PlayRecords.h"
 
 using apptest::TraceLine;
 
@@ -195,6 +197,74 @@ TEST_F(PracticeTest, APressOnADeathCellStartsPracticeAtItsCheckpoint) {
     std::map<unsigned, TraceLine> after = runFrames(trace);
     ASSERT_TRUE(after.count(t + 790));
     EXPECT_TRUE(sameState(after[t + 790], restored)) << after[t + 790].x << " " << after[t + 790].score;
+}
+
+// The easy stage's strip: ten cells from x 52 to 196 at y 335 (design points); the cell of a
+// progress, as a script's tap.
+std::string cellTap(long long score) {
+    const float cellX = 52.0f + 14.4f * (static_cast<float>(score / 1000) + 0.5f);
+    return "tap " + std::to_string(static_cast<int>(cellX)) + " 335";
+}
+
+// Changes the stored record of stage 1 as a later game version whose course differs would find
+// it: the last checkpoint's progress is no longer where the recorded frames lead.
+void moveLastCheckpoint(const std::string& storePath) {
+    engine::UserDefault::getInstance()->open(storePath);
+    PracticeLog log;
+    std::string error;
+    ASSERT_TRUE(PracticeRecord::decode(PlayRecords::getPracticeRecord(1), 1, log, error)) << error;
+    std::vector<PracticeLog::Checkpoint> later(log.getCheckpoints().begin() + 1, log.getCheckpoints().end());
+    later.back().score += 1;
+    std::vector<PracticeLog::Entry> inputs = log.inputs();
+    log.restore(inputs, later, log.getFurthest());
+    PlayRecords::setPracticeRecord(1, PracticeRecord::encode(log, 1));
+    engine::UserDefault::destroyInstance();
+}
+
+TEST_F(PracticeTest, TheCheckpointsSurviveARestartOfTheGame) {
+    // The first launch dies past a section start and is restored there. The next launch goes
+    // from the title to the stage select, switches practice on and presses that tenth's cell.
+    const std::vector<TraceLine> probe = play(firstHalf() + std::to_string(quitFrame / 2 + 600) + " quit\n");
+    const std::vector<unsigned> starts = eventFrames(probe, "gameStart");
+    ASSERT_EQ(starts.size(), 2u);
+    const TraceLine restored = runFrames(probe)[starts[1] + 1];
+    ASSERT_GT(restored.score, 0);
+    const std::vector<std::string> args = {"--headless", "--seed",  "1",           "--draw", "null", "--script",
+                                           "next.txt",   "--trace", "trace.jsonl", "--data", "store"};
+
+    struct Case {
+        const char* what;
+        bool courseChanged;
+    };
+    for (const Case& c : {Case{"the record as kept", false}, Case{"a record the course no longer matches", true}}) {
+        SCOPED_TRACE(c.what);
+        // The switch is stored: the first of these launches turns it on, the second finds it on.
+        const std::string switchTap = c.courseChanged ? "" : "100 tap 160 144\n";
+        apptest::writeText(folder + "/next.txt", "40 tap 85 173\n" + switchTap + "110 " + cellTap(restored.score) +
+                                                     "\n440 tap 238 115\n700 quit\n");
+        if (c.courseChanged) moveLastCheckpoint(folder + "/store/UserDefault.sqlite");
+        const auto result = apptest::runProgram(folder, args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::vector<TraceLine> trace = apptest::readTrace(folder + "/trace.jsonl");
+        std::vector<std::string> scenes;
+        for (const TraceLine& line : trace)
+            if (!line.scene.empty()) scenes.push_back(line.scene);
+        EXPECT_EQ(scenes, (std::vector<std::string>{"TitleLayer", "SelectStageLayer", "GameScene"}));
+        std::map<unsigned, TraceLine> frames = runFrames(trace);
+        const bool refused = result.err.find("PRACTICE") != std::string::npos;
+        if (!c.courseChanged) {
+            // Waiting at the checkpoint, exactly as the first launch had it.
+            ASSERT_TRUE(frames.count(690));
+            EXPECT_TRUE(sameState(frames[690], restored)) << frames[690].x << " " << frames[690].score;
+            EXPECT_FALSE(refused) << result.err;
+        } else {
+            // One line names the record, and practice waits for the start tap at the start of
+            // the course: no run frame yet.
+            EXPECT_TRUE(frames.empty()) << frames.begin()->first;
+            EXPECT_NE(result.err.find("Vornack_Stage_1_Practice"), std::string::npos) << result.err;
+            EXPECT_EQ(result.err.find("PRACTICE"), result.err.rfind("PRACTICE")) << result.err;
+        }
+    }
 }
 
 TEST(DeathCountersTest, ALostNormalRunCountsItsDeathInItsTenthAndPracticeCountsNothing) {
