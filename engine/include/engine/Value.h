@@ -1,17 +1,21 @@
 // A generic value: what property lists, map properties and event payloads hold.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace engine {
 
 class Value;
+class ValueMap;
 using ValueVector = std::vector<Value>;
-using ValueMap = std::map<std::string, Value>;
 
 class Value {
 public:
@@ -29,8 +33,8 @@ public:
     explicit Value(ValueMap v);
     static Value fromData(std::vector<uint8_t> bytes);
 
-    Type getType() const { return type_; }
-    bool isNull() const { return type_ == Type::Null; }
+    Type getType() const { return static_cast<Type>(content_.index()); }
+    bool isNull() const { return getType() == Type::Null; }
 
     // Conversions never fail: a string converts by parsing its leading number ("12abc" -> 12,
     // "abc" -> 0), numbers convert to text with printf's "%d" / "%g", containers give 0 or "".
@@ -56,17 +60,69 @@ public:
     bool operator!=(const Value& o) const { return !(*this == o); }
 
 private:
-    Type type_ = Type::Null;
-    bool bool_ = false;
-    int64_t int_ = 0;
-    double float_ = 0.0;
-    std::string string_;
-    std::shared_ptr<ValueVector> vector_;
-    std::shared_ptr<ValueMap> map_;
-    std::shared_ptr<std::vector<uint8_t>> data_;
+    // One alternative a type, in the order of Type, so the index is the type. Containers are
+    // shared between copies until one is edited.
+    std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<ValueVector>,
+                 std::shared_ptr<ValueMap>, std::shared_ptr<std::vector<uint8_t>>>
+        content_;
+};
+
+// Values by text key, kept sorted by key in one array: maps are small, are built once and read
+// many times, so a search of contiguous entries beats a tree of nodes. Keys are unique; lookups
+// take any text without making a string. Inserting or erasing moves the entries after it, so
+// it invalidates iterators and references into the map.
+class ValueMap {
+public:
+    using key_type = std::string;
+    using mapped_type = Value;
+    using value_type = std::pair<std::string, Value>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    ValueMap() = default;
+    // The first of equal keys is kept.
+    ValueMap(std::initializer_list<value_type> entries);
+    // A map of entries in any order, built in one sort; of equal keys the last one is kept (as
+    // assigning them one by one would).
+    static ValueMap fromEntries(std::vector<value_type> entries);
+
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    void clear() { entries_.clear(); }
+    void reserve(size_t count) { entries_.reserve(count); }
+
+    iterator find(std::string_view key);
+    const_iterator find(std::string_view key) const;
+    size_t count(std::string_view key) const { return find(key) == end() ? 0 : 1; }
+    bool contains(std::string_view key) const { return find(key) != end(); }
+    // The value under a key; throws std::out_of_range when it is missing.
+    Value& at(std::string_view key);
+    const Value& at(std::string_view key) const;
+    // The value under a key, a null value inserted first when it is missing.
+    Value& operator[](std::string_view key);
+
+    std::pair<iterator, bool> insert_or_assign(std::string_view key, Value value);
+    // The same, starting the search at `hint` (where the key belongs, or near it): keys given in
+    // sorted order with end() as the hint are each appended without a search.
+    iterator insert_or_assign(const_iterator hint, std::string_view key, Value value);
+    size_t erase(std::string_view key);
+    iterator erase(const_iterator position) { return entries_.erase(position); }
+
+    bool operator==(const ValueMap& o) const { return entries_ == o.entries_; }
+    bool operator!=(const ValueMap& o) const { return !(*this == o); }
+
+private:
+    iterator lowerBound(std::string_view key);
+    const_iterator lowerBound(std::string_view key) const;
+
+    std::vector<value_type> entries_;  // sorted by key, unique keys
 };
 
 // The value under a key, or a null value when the key is missing.
-const Value& valueForKey(const ValueMap& map, const std::string& key);
+const Value& valueForKey(const ValueMap& map, std::string_view key);
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -66,7 +67,9 @@ private:
     static bool isElement(const pugi::xml_node& node) { return node.type() == pugi::node_element; }
 
     bool convertDict(const pugi::xml_node& node, Value& out, int depth) {
-        ValueMap map;
+        // Gathered first and sorted once: a dictionary of many keys out of order would otherwise
+        // move its entries at every insertion.
+        std::vector<ValueMap::value_type> entries;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (!isElement(child)) continue;
             if (std::strcmp(child.name(), "key") != 0)
@@ -77,10 +80,10 @@ private:
             if (!valueNode) return fail("key '" + key + "' has no value");
             Value value;
             if (!convert(valueNode, value, depth + 1)) return false;
-            map[key] = std::move(value);
+            entries.emplace_back(std::move(key), std::move(value));
             child = valueNode;
         }
-        out = Value(std::move(map));
+        out = Value(ValueMap::fromEntries(std::move(entries)));
         return true;
     }
 

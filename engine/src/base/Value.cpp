@@ -10,6 +10,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <stdexcept>
 
 namespace engine {
 
@@ -58,33 +60,34 @@ std::string formatted(const char* format, ...) {
 
 }  // namespace
 
-Value::Value(bool v) : type_(Type::Bool), bool_(v) {}
-Value::Value(int v) : type_(Type::Integer), int_(v) {}
-Value::Value(int64_t v) : type_(Type::Integer), int_(v) {}
-Value::Value(double v) : type_(Type::Float), float_(v) {}
-Value::Value(const char* v) : type_(Type::String), string_(v ? v : "") {}
-Value::Value(std::string v) : type_(Type::String), string_(std::move(v)) {}
-Value::Value(ValueVector v) : type_(Type::Vector), vector_(std::make_shared<ValueVector>(std::move(v))) {}
-Value::Value(ValueMap v) : type_(Type::Map), map_(std::make_shared<ValueMap>(std::move(v))) {}
+Value::Value(bool v) : content_(std::in_place_index<1>, v) {}
+Value::Value(int v) : content_(std::in_place_index<2>, v) {}
+Value::Value(int64_t v) : content_(std::in_place_index<2>, v) {}
+Value::Value(double v) : content_(std::in_place_index<3>, v) {}
+Value::Value(const char* v) : content_(std::in_place_index<4>, v ? v : "") {}
+Value::Value(std::string v) : content_(std::in_place_index<4>, std::move(v)) {}
+Value::Value(ValueVector v) : content_(std::in_place_index<5>, std::make_shared<ValueVector>(std::move(v))) {}
+Value::Value(ValueMap v) : content_(std::in_place_index<6>, std::make_shared<ValueMap>(std::move(v))) {}
 
 Value Value::fromData(std::vector<uint8_t> bytes) {
     Value v;
-    v.type_ = Type::Data;
-    v.data_ = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    v.content_.emplace<7>(std::make_shared<std::vector<uint8_t>>(std::move(bytes)));
     return v;
 }
 
 bool Value::asBool() const {
-    switch (type_) {
+    switch (getType()) {
         case Type::Bool:
-            return bool_;
+            return std::get<1>(content_);
         case Type::Integer:
-            return int_ != 0;
+            return std::get<2>(content_) != 0;
         case Type::Float:
-            return float_ != 0.0;
-        case Type::String:
-            if (string_ == "true") return true;
-            return parseLeadingNumber(string_) != 0.0;
+            return std::get<3>(content_) != 0.0;
+        case Type::String: {
+            const std::string& text = std::get<4>(content_);
+            if (text == "true") return true;
+            return parseLeadingNumber(text) != 0.0;
+        }
         default:
             return false;
     }
@@ -93,15 +96,15 @@ bool Value::asBool() const {
 int Value::asInt() const { return clampToInt(asInt64()); }
 
 int64_t Value::asInt64() const {
-    switch (type_) {
+    switch (getType()) {
         case Type::Bool:
-            return bool_ ? 1 : 0;
+            return std::get<1>(content_) ? 1 : 0;
         case Type::Integer:
-            return int_;
+            return std::get<2>(content_);
         case Type::Float:
-            return doubleToInt64(float_);
+            return doubleToInt64(std::get<3>(content_));
         case Type::String:
-            return parseLeadingInteger(string_);
+            return parseLeadingInteger(std::get<4>(content_));
         default:
             return 0;
     }
@@ -110,79 +113,183 @@ int64_t Value::asInt64() const {
 float Value::asFloat() const { return static_cast<float>(asDouble()); }
 
 double Value::asDouble() const {
-    switch (type_) {
+    switch (getType()) {
         case Type::Bool:
-            return bool_ ? 1.0 : 0.0;
+            return std::get<1>(content_) ? 1.0 : 0.0;
         case Type::Integer:
-            return static_cast<double>(int_);
+            return static_cast<double>(std::get<2>(content_));
         case Type::Float:
-            return float_;
+            return std::get<3>(content_);
         case Type::String:
-            return parseLeadingNumber(string_);
+            return parseLeadingNumber(std::get<4>(content_));
         default:
             return 0.0;
     }
 }
 
 std::string Value::asString() const {
-    switch (type_) {
+    switch (getType()) {
         case Type::Bool:
-            return bool_ ? "true" : "false";
-        case Type::Integer:
-            if (int_ >= INT_MIN && int_ <= INT_MAX) return formatted("%d", static_cast<int>(int_));
-            return formatted("%" PRId64, int_);
+            return std::get<1>(content_) ? "true" : "false";
+        case Type::Integer: {
+            const int64_t v = std::get<2>(content_);
+            if (v >= INT_MIN && v <= INT_MAX) return formatted("%d", static_cast<int>(v));
+            return formatted("%" PRId64, v);
+        }
         case Type::Float:
-            return formatted("%g", float_);
+            return formatted("%g", std::get<3>(content_));
         case Type::String:
-            return string_;
+            return std::get<4>(content_);
         default:
             return "";
     }
 }
 
-const ValueVector& Value::asValueVector() const { return type_ == Type::Vector ? *vector_ : EMPTY_VECTOR; }
-const ValueMap& Value::asValueMap() const { return type_ == Type::Map ? *map_ : EMPTY_MAP; }
-const std::vector<uint8_t>& Value::asData() const { return type_ == Type::Data ? *data_ : EMPTY_DATA; }
+const ValueVector& Value::asValueVector() const {
+    return getType() == Type::Vector ? *std::get<5>(content_) : EMPTY_VECTOR;
+}
+const ValueMap& Value::asValueMap() const { return getType() == Type::Map ? *std::get<6>(content_) : EMPTY_MAP; }
+const std::vector<uint8_t>& Value::asData() const {
+    return getType() == Type::Data ? *std::get<7>(content_) : EMPTY_DATA;
+}
 
 ValueVector& Value::editValueVector() {
-    assert(type_ == Type::Vector && "editValueVector() on a value that is not a vector");
-    if (type_ != Type::Vector) *this = Value(ValueVector());
+    assert(getType() == Type::Vector && "editValueVector() on a value that is not a vector");
+    if (getType() != Type::Vector) *this = Value(ValueVector());
     // Copies share their containers; give this value its own before it is changed.
-    if (vector_.use_count() > 1) vector_ = std::make_shared<ValueVector>(*vector_);
-    return *vector_;
+    std::shared_ptr<ValueVector>& vector = std::get<5>(content_);
+    if (vector.use_count() > 1) vector = std::make_shared<ValueVector>(*vector);
+    return *vector;
 }
 
 ValueMap& Value::editValueMap() {
-    assert(type_ == Type::Map && "editValueMap() on a value that is not a map");
-    if (type_ != Type::Map) *this = Value(ValueMap());
-    if (map_.use_count() > 1) map_ = std::make_shared<ValueMap>(*map_);
-    return *map_;
+    assert(getType() == Type::Map && "editValueMap() on a value that is not a map");
+    if (getType() != Type::Map) *this = Value(ValueMap());
+    std::shared_ptr<ValueMap>& map = std::get<6>(content_);
+    if (map.use_count() > 1) map = std::make_shared<ValueMap>(*map);
+    return *map;
 }
 
 bool Value::operator==(const Value& o) const {
-    if (type_ != o.type_) return false;
-    switch (type_) {
+    if (getType() != o.getType()) return false;
+    switch (getType()) {
         case Type::Null:
             return true;
         case Type::Bool:
-            return bool_ == o.bool_;
+            return std::get<1>(content_) == std::get<1>(o.content_);
         case Type::Integer:
-            return int_ == o.int_;
+            return std::get<2>(content_) == std::get<2>(o.content_);
         case Type::Float:
-            return float_ == o.float_;
+            return std::get<3>(content_) == std::get<3>(o.content_);
         case Type::String:
-            return string_ == o.string_;
+            return std::get<4>(content_) == std::get<4>(o.content_);
         case Type::Vector:
-            return *vector_ == *o.vector_;
+            return *std::get<5>(content_) == *std::get<5>(o.content_);
         case Type::Map:
-            return *map_ == *o.map_;
+            return *std::get<6>(content_) == *std::get<6>(o.content_);
         case Type::Data:
-            return *data_ == *o.data_;
+            return *std::get<7>(content_) == *std::get<7>(o.content_);
     }
     return false;
 }
 
-const Value& valueForKey(const ValueMap& map, const std::string& key) {
+namespace {
+
+bool keyBefore(const ValueMap::value_type& entry, std::string_view key) { return entry.first < key; }
+
+}  // namespace
+
+ValueMap::ValueMap(std::initializer_list<value_type> entries) {
+    entries_.reserve(entries.size());
+    for (const value_type& entry : entries) {
+        const auto at = lowerBound(entry.first);
+        if (at == entries_.end() || at->first != entry.first) entries_.insert(at, entry);
+    }
+}
+
+ValueMap ValueMap::fromEntries(std::vector<value_type> entries) {
+    auto before = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+    // A stable sort keeps equal keys in their order, so the last of a run is the one given last.
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::stable_sort(entries.begin(), entries.end(), before);
+    // Runs of equal keys collapse onto their last entry, in place, so the array (and the room
+    // reserved in it) becomes the map's own.
+    auto kept = entries.begin();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (kept != entries.begin() && std::prev(kept)->first == it->first) {
+            std::prev(kept)->second = std::move(it->second);
+        } else {
+            if (kept != it) *kept = std::move(*it);
+            ++kept;
+        }
+    }
+    entries.erase(kept, entries.end());
+    ValueMap map;
+    map.entries_ = std::move(entries);
+    return map;
+}
+
+ValueMap::iterator ValueMap::lowerBound(std::string_view key) {
+    return std::lower_bound(entries_.begin(), entries_.end(), key, keyBefore);
+}
+
+ValueMap::const_iterator ValueMap::lowerBound(std::string_view key) const {
+    return std::lower_bound(entries_.begin(), entries_.end(), key, keyBefore);
+}
+
+ValueMap::iterator ValueMap::find(std::string_view key) {
+    const auto at = lowerBound(key);
+    return at != entries_.end() && at->first == key ? at : entries_.end();
+}
+
+ValueMap::const_iterator ValueMap::find(std::string_view key) const {
+    const auto at = lowerBound(key);
+    return at != entries_.end() && at->first == key ? at : entries_.end();
+}
+
+Value& ValueMap::at(std::string_view key) {
+    const auto found = find(key);
+    if (found == entries_.end()) throw std::out_of_range("ValueMap has no key '" + std::string(key) + "'");
+    return found->second;
+}
+
+const Value& ValueMap::at(std::string_view key) const {
+    const auto found = find(key);
+    if (found == entries_.end()) throw std::out_of_range("ValueMap has no key '" + std::string(key) + "'");
+    return found->second;
+}
+
+Value& ValueMap::operator[](std::string_view key) {
+    auto at = lowerBound(key);
+    if (at == entries_.end() || at->first != key) at = entries_.emplace(at, std::string(key), Value());
+    return at->second;
+}
+
+std::pair<ValueMap::iterator, bool> ValueMap::insert_or_assign(std::string_view key, Value value) {
+    auto at = lowerBound(key);
+    if (at != entries_.end() && at->first == key) {
+        at->second = std::move(value);
+        return {at, false};
+    }
+    return {entries_.emplace(at, std::string(key), std::move(value)), true};
+}
+
+ValueMap::iterator ValueMap::insert_or_assign(const_iterator hint, std::string_view key, Value value) {
+    // The hint is right when the key belongs just before it, that is after the entry before it.
+    const bool afterPrevious = hint == entries_.cbegin() || std::prev(hint)->first < key;
+    const bool beforeHint = hint == entries_.cend() || key < hint->first;
+    if (afterPrevious && beforeHint) return entries_.emplace(hint, std::string(key), std::move(value));
+    return insert_or_assign(key, std::move(value)).first;
+}
+
+size_t ValueMap::erase(std::string_view key) {
+    const auto found = find(key);
+    if (found == entries_.end()) return 0;
+    entries_.erase(found);
+    return 1;
+}
+
+const Value& valueForKey(const ValueMap& map, std::string_view key) {
     const auto found = map.find(key);
     return found == map.end() ? NULL_VALUE : found->second;
 }

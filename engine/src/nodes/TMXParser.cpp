@@ -104,6 +104,12 @@ bool readCoordinate(const pugi::xml_node& node, const char* name, double& out) {
     return readCoordinate(node.attribute(name), out);
 }
 
+// True if `text` is the literal; the length is known here, so the comparison is made inline.
+template <size_t N>
+bool isName(std::string_view text, const char (&literal)[N]) {
+    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
 // An object's attributes and children by name, found in one pass over each (the first of a
 // name, as pugixml's lookups by name give).
 struct ObjectParts {
@@ -112,41 +118,58 @@ struct ObjectParts {
 
     explicit ObjectParts(const pugi::xml_node& node) {
         for (const pugi::xml_attribute& attribute : node.attributes()) {
-            const std::string_view key = attribute.name();
-            pugi::xml_attribute* slot = key == "id"         ? &id
-                                        : key == "name"     ? &name
-                                        : key == "type"     ? &type
-                                        : key == "class"    ? &klass
-                                        : key == "x"        ? &x
-                                        : key == "y"        ? &y
-                                        : key == "width"    ? &width
-                                        : key == "height"   ? &height
-                                        : key == "rotation" ? &rotation
-                                        : key == "gid"      ? &gid
-                                        : key == "visible"  ? &visible
-                                                            : nullptr;
+            pugi::xml_attribute* slot = attributeSlot(attribute.name());
             if (slot && !*slot) *slot = attribute;
         }
         for (const pugi::xml_node& child : node.children()) {
             if (child.type() != pugi::node_element) continue;
-            const std::string_view key = child.name();
-            pugi::xml_node* slot = key == "ellipse"    ? &ellipse
-                                   : key == "point"    ? &point
-                                   : key == "polygon"  ? &polygon
-                                   : key == "polyline" ? &polyline
-                                   : key == "text"     ? &text
-                                                       : nullptr;
+            pugi::xml_node* slot = childSlot(child.name());
             if (slot && !*slot) *slot = child;
         }
     }
-    // The attribute of a name this struct holds; "" for any other.
-    const pugi::xml_attribute& byName(std::string_view key) const {
-        static const pugi::xml_attribute none;
-        return key == "id"         ? id
-               : key == "name"     ? name
-               : key == "rotation" ? rotation
-               : key == "visible"  ? visible
-                                   : none;
+
+    // The object's name, or "#" and its id when it has none, for error lines.
+    std::string label() const {
+        const char* text = name.as_string();
+        return *text ? std::string(text) : std::string("#") + id.as_string();
+    }
+
+private:
+    pugi::xml_attribute* attributeSlot(std::string_view key) {
+        switch (key.empty() ? '\0' : key[0]) {
+            case 'c':
+                return isName(key, "class") ? &klass : nullptr;
+            case 'g':
+                return isName(key, "gid") ? &gid : nullptr;
+            case 'h':
+                return isName(key, "height") ? &height : nullptr;
+            case 'i':
+                return isName(key, "id") ? &id : nullptr;
+            case 'n':
+                return isName(key, "name") ? &name : nullptr;
+            case 'r':
+                return isName(key, "rotation") ? &rotation : nullptr;
+            case 't':
+                return isName(key, "type") ? &type : nullptr;
+            case 'v':
+                return isName(key, "visible") ? &visible : nullptr;
+            case 'w':
+                return isName(key, "width") ? &width : nullptr;
+            case 'x':
+                return isName(key, "x") ? &x : nullptr;
+            case 'y':
+                return isName(key, "y") ? &y : nullptr;
+            default:
+                return nullptr;
+        }
+    }
+    pugi::xml_node* childSlot(std::string_view key) {
+        if (isName(key, "ellipse")) return &ellipse;
+        if (isName(key, "point")) return &point;
+        if (isName(key, "polygon")) return &polygon;
+        if (isName(key, "polyline")) return &polyline;
+        if (isName(key, "text")) return &text;
+        return nullptr;
     }
 };
 
@@ -177,6 +200,7 @@ public:
 private:
     bool parseMapAttributes(const pugi::xml_node& map);
     bool parseProperties(const pugi::xml_node& owner, ValueMap& out, int depth = 0);
+    bool collectProperties(const pugi::xml_node& owner, std::vector<ValueMap::value_type>& out, int depth);
     bool parseTileset(const pugi::xml_node& node);
     bool parseTilesetBody(const pugi::xml_node& node, const std::string& basePath, TMXTilesetInfo& tileset);
     bool parseLayerChildren(const pugi::xml_node& parent, Vec2 offset, bool visible, float opacity, int depth);
@@ -184,7 +208,7 @@ private:
     bool decodeLayerData(const pugi::xml_node& data, TMXLayerInfo& layer);
     bool parseObjectGroup(const pugi::xml_node& node, Vec2 offset, bool visible, float opacity);
     bool parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& group, ValueMap& out);
-    bool parsePoints(const char* text, const std::string& objectLabel, ValueVector& out);
+    bool parsePoints(const char* text, const ObjectParts& parts, ValueVector& out);
     bool checkLayerTiles(const TMXLayerInfo& layer);
     bool checkTotalLayerSize(const pugi::xml_node& parent, uint64_t& bytes, int depth);
 
@@ -278,9 +302,19 @@ bool Parser::parseMapAttributes(const pugi::xml_node& map) {
 
 // Typed custom properties: int and object ids become integers, float a real, bool a boolean,
 // class a nested map; string, color and file stay text. Multi-line strings sit in the text.
+// Of two properties of one name the later one is kept.
 bool Parser::parseProperties(const pugi::xml_node& owner, ValueMap& out, int depth) {
+    // Gathered first and sorted once, so a long list out of order costs no more than a sorted one.
+    std::vector<ValueMap::value_type> entries;
+    if (!collectProperties(owner, entries, depth)) return false;
+    out = ValueMap::fromEntries(std::move(entries));
+    return true;
+}
+
+bool Parser::collectProperties(const pugi::xml_node& owner, std::vector<ValueMap::value_type>& out, int depth) {
     if (depth > MAX_PROPERTY_DEPTH) return f_.fail("custom properties are nested too deeply");
-    for (pugi::xml_node properties : owner.children("properties")) {
+    const pugi::xml_node first = owner.child("properties");
+    for (pugi::xml_node properties = first; properties; properties = properties.next_sibling("properties")) {
         for (pugi::xml_node property : properties.children("property")) {
             const char* name = property.attribute("name").as_string();
             const char* type = property.attribute("type").as_string("string");
@@ -289,7 +323,7 @@ bool Parser::parseProperties(const pugi::xml_node& owner, ValueMap& out, int dep
             Value value;
             if (std::strcmp(type, "int") == 0 || std::strcmp(type, "object") == 0) {
                 int64_t number = 0;
-                if (!readInt(property, "value", 0, INT64_MIN, INT64_MAX, number))
+                if (!readInt(valueAttribute, 0, INT64_MIN, INT64_MAX, number))
                     return f_.fail("property '%s' is not an integer: '%s'", name, text);
                 if (number >= INT32_MIN && number <= INT32_MAX)
                     value = Value(static_cast<int>(number));
@@ -297,7 +331,7 @@ bool Parser::parseProperties(const pugi::xml_node& owner, ValueMap& out, int dep
                     value = Value(number);
             } else if (std::strcmp(type, "float") == 0) {
                 double number = 0.0;
-                if (!readFloat(property, "value", 0.0, number))
+                if (!readFloat(valueAttribute, 0.0, number))
                     return f_.fail("property '%s' is not a number: '%s'", name, text);
                 value = Value(number);
             } else if (std::strcmp(type, "bool") == 0) {
@@ -309,7 +343,7 @@ bool Parser::parseProperties(const pugi::xml_node& owner, ValueMap& out, int dep
             } else {
                 value = Value(std::string(text));
             }
-            out[name] = std::move(value);
+            out.emplace_back(name, std::move(value));
         }
     }
     return true;
@@ -622,48 +656,55 @@ bool Parser::parseObjectGroup(const pugi::xml_node& node, Vec2 offset, bool visi
 // their name only when the file states them: an object may give its type as a property.
 bool Parser::parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& group, ValueMap& out) {
     const ObjectParts parts(node);
-    const std::string name = parts.name.as_string();
-    const std::string objectLabel = name.empty() ? std::string("#") + parts.id.as_string() : name;
-    const char* label = objectLabel.c_str();
-    if (!parseProperties(node, out)) return false;
+    // Room for the properties and every key the attributes add, so the map is allocated once.
+    constexpr size_t ATTRIBUTE_KEYS = 15;
+    std::vector<ValueMap::value_type> entries;
+    entries.reserve(ATTRIBUTE_KEYS + 1);
+    if (!collectProperties(node, entries, 0)) return false;
+    entries.reserve(entries.size() + ATTRIBUTE_KEYS);
+    out = ValueMap::fromEntries(std::move(entries));
+
     int64_t id = 0, gid = -1;
     double x = 0, y = 0, width = 0, height = 0, rotation = 0;
-    if (!readInt(parts.id, 0, INT32_MIN, INT32_MAX, id)) return f_.fail("object '%s' id is not a number", label);
+    if (!readInt(parts.id, 0, INT32_MIN, INT32_MAX, id))
+        return f_.fail("object '%s' id is not a number", parts.label().c_str());
     if (!readCoordinate(parts.x, x) || !readCoordinate(parts.y, y) || !readCoordinate(parts.width, width) ||
         !readCoordinate(parts.height, height) || !readCoordinate(parts.rotation, rotation))
         return f_.fail("object '%s' in group '%s' has a position, size or rotation that is not a number in range",
-                       label, group.name.c_str());
-    if (!readInt(parts.gid, -1, 0, 0xFFFFFFFFll, gid)) return f_.fail("object '%s' gid is not a 32-bit number", label);
+                       parts.label().c_str(), group.name.c_str());
+    if (!readInt(parts.gid, -1, 0, 0xFFFFFFFFll, gid))
+        return f_.fail("object '%s' gid is not a 32-bit number", parts.label().c_str());
 
     const double csf = csf_;
     const double mapHeightPixels = static_cast<double>(info_->mapSize.height) * info_->tileSize.height;
     const double px = x + group.offset.x;
     const double py = y + group.offset.y;
-    // Each key is set once, in the map's own (sorted) order with the end as the hint: an object
-    // without custom properties is then built without searching.
-    auto put = [&](const char* key, Value value) { out.insert_or_assign(out.end(), key, std::move(value)); };
-    auto stated = [&](const char* attribute, Value value) {
-        if (parts.byName(attribute) || out.find(attribute) == out.end()) put(attribute, std::move(value));
+    // Each key is set once, in the map's own (sorted) order, the hint just past the key before:
+    // an object without custom properties is then built by appending, without a search.
+    ValueMap::const_iterator next = out.begin();
+    auto put = [&](const char* key, Value value) {
+        next = std::next(out.insert_or_assign(next, key, std::move(value)));
+    };
+    auto stated = [&](const pugi::xml_attribute& attribute, const char* key, Value value) {
+        if (attribute || !out.contains(key)) put(key, std::move(value));
     };
     ValueVector polygonPoints, polylinePoints;
-    if (parts.polygon && !parsePoints(parts.polygon.attribute("points").value(), objectLabel, polygonPoints))
-        return false;
-    if (parts.polyline && !parsePoints(parts.polyline.attribute("points").value(), objectLabel, polylinePoints))
-        return false;
+    if (parts.polygon && !parsePoints(parts.polygon.attribute("points").value(), parts, polygonPoints)) return false;
+    if (parts.polyline && !parsePoints(parts.polyline.attribute("points").value(), parts, polylinePoints)) return false;
     if (parts.ellipse) put("ellipse", Value(true));
     if (gid >= 0) put("gid", Value(static_cast<int64_t>(gid & TMX_GID_MASK)));
     put("height", Value(height / csf));
-    stated("id", Value(static_cast<int>(id)));
-    stated("name", Value(name));
+    stated(parts.id, "id", Value(static_cast<int>(id)));
+    stated(parts.name, "name", Value(parts.name.as_string()));
     if (parts.point) put("point", Value(true));
     if (parts.polygon) put("polygonPoints", Value(std::move(polygonPoints)));
     if (parts.polyline) put("polylinePoints", Value(std::move(polylinePoints)));
-    stated("rotation", Value(rotation));
-    if (parts.text) put("text", Value(std::string(parts.text.text().get())));
+    stated(parts.rotation, "rotation", Value(rotation));
+    if (parts.text) put("text", Value(parts.text.text().get()));
     // Tiled 1.9 and later write the object's class where older versions wrote its type.
     const pugi::xml_attribute type = parts.type ? parts.type : parts.klass;
-    if (type || out.find("type") == out.end()) put("type", Value(std::string(type.as_string())));
-    stated("visible", Value(parts.visible.as_int(1) != 0));
+    stated(type, "type", Value(type.as_string()));
+    stated(parts.visible, "visible", Value(parts.visible.as_int(1) != 0));
     put("width", Value(width / csf));
     put("x", Value(px / csf));
     put("y", Value((mapHeightPixels - py - height) / csf));
@@ -671,7 +712,7 @@ bool Parser::parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& g
 }
 
 // "x1,y1 x2,y2 ..." relative to the object in pixels, y down; stored in points, y up.
-bool Parser::parsePoints(const char* text, const std::string& objectLabel, ValueVector& out) {
+bool Parser::parsePoints(const char* text, const ObjectParts& parts, ValueVector& out) {
     const char* p = text;
     const char* const end = text + std::strlen(text);
     while (*p) {
@@ -681,19 +722,20 @@ bool Parser::parsePoints(const char* text, const std::string& objectLabel, Value
         double py = 0.0;
         const NumberScan scanX = scanReal(std::string_view(p, static_cast<size_t>(end - p)), px);
         if (!scanX.found() || p[scanX.length] != ',')
-            return f_.fail("object '%s' has a malformed point list", objectLabel.c_str());
+            return f_.fail("object '%s' has a malformed point list", parts.label().c_str());
         p += scanX.length + 1;
         const NumberScan scanY = scanReal(std::string_view(p, static_cast<size_t>(end - p)), py);
         if (!scanY.found() || !std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > MAX_COORDINATE ||
             std::fabs(py) > MAX_COORDINATE)
-            return f_.fail("object '%s' has a malformed point list", objectLabel.c_str());
+            return f_.fail("object '%s' has a malformed point list", parts.label().c_str());
         p += scanY.length;
         if (++pointCount_ > MAX_MAP_POINTS)
-            return f_.fail("object '%s': the map has more than %zu polygon points", objectLabel.c_str(),
+            return f_.fail("object '%s': the map has more than %zu polygon points", parts.label().c_str(),
                            MAX_MAP_POINTS);
         ValueMap point;
-        point["x"] = Value(px / csf_);
-        point["y"] = Value(-py / csf_);
+        point.reserve(2);
+        point.insert_or_assign(point.end(), "x", Value(px / csf_));
+        point.insert_or_assign(point.end(), "y", Value(-py / csf_));
         out.emplace_back(std::move(point));
     }
     return true;

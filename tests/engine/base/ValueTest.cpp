@@ -4,8 +4,12 @@
 
 #include <climits>
 #include <cmath>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 using engine::Value;
 using engine::ValueMap;
@@ -91,4 +95,68 @@ TEST(Value, EqualityComparesTypeAndContentAndMissingKeysAreNull) {
     EXPECT_EQ(Value::fromData({1, 2, 3}), Value::fromData({1, 2, 3}));
     EXPECT_NE(Value::fromData({1, 2, 3}), Value::fromData({1, 2}));
     EXPECT_TRUE(engine::valueForKey(ValueMap{}, "missing").isNull());
+}
+
+namespace {
+
+std::vector<std::string> keysOf(const ValueMap& map) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : map) keys.push_back(key);
+    return keys;
+}
+
+}  // namespace
+
+// However a map is filled, it holds each key once and walks them in sorted order, and every
+// way of filling it agrees on which of two equal keys wins.
+TEST(ValueMap, KeepsKeysUniqueAndSortedHoweverItIsFilled) {
+    const std::vector<std::string> sorted = {"a", "b", "name", "x", "y"};
+
+    ValueMap assigned;
+    for (const char* key : {"y", "name", "a", "x", "b", "a"}) assigned[key] = Value(key);
+    EXPECT_EQ(keysOf(assigned), sorted);
+
+    // Hints that are right append; hints that are wrong still land each key in its place.
+    ValueMap hinted;
+    for (const char* key : {"a", "b", "name", "x", "y"}) hinted.insert_or_assign(hinted.end(), key, Value(key));
+    ValueMap misHinted;
+    for (const char* key : {"y", "b", "x", "a", "name", "b"})
+        misHinted.insert_or_assign(misHinted.begin(), key, Value(key));
+    EXPECT_EQ(keysOf(hinted), sorted);
+    EXPECT_EQ(keysOf(misHinted), sorted);
+    EXPECT_EQ(hinted, misHinted);
+
+    // Built in one go, the last of equal keys wins, as it does when assigning one by one...
+    const ValueMap built = ValueMap::fromEntries({{"x", Value(1)}, {"a", Value(2)}, {"x", Value(3)}, {"x", Value(4)}});
+    EXPECT_EQ(keysOf(built), (std::vector<std::string>{"a", "x"}));
+    EXPECT_EQ(built.at("x").asInt(), 4);
+    // ...while a list in braces keeps the first, as a standard map does.
+    const ValueMap braced{{"k", Value(1)}, {"j", Value(2)}, {"k", Value(3)}};
+    EXPECT_EQ(keysOf(braced), (std::vector<std::string>{"j", "k"}));
+    EXPECT_EQ(braced.at("k").asInt(), 1);
+
+    const auto [where, inserted] = assigned.insert_or_assign(std::string("name"), Value(7));
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ(where->second, Value(7));
+    EXPECT_EQ(assigned.size(), sorted.size());
+}
+
+TEST(ValueMap, LooksUpErasesAndRefusesMissingKeys) {
+    ValueMap map = ValueMap::fromEntries({{"width", Value(2.0)}, {"x", Value(1)}, {"type", Value("Kind")}});
+    const std::string_view key = std::string_view("xylophone").substr(0, 1);  // a key that is not a whole string
+    EXPECT_EQ(map.count(key), 1u);
+    EXPECT_TRUE(map.contains("type"));
+    EXPECT_FALSE(map.contains("typ"));
+    EXPECT_FALSE(map.contains("types"));
+    EXPECT_EQ(map.find("height"), map.end());
+    EXPECT_TRUE(engine::valueForKey(map, "height").isNull());
+    EXPECT_EQ(engine::valueForKey(map, "width").asDouble(), 2.0);
+    EXPECT_THROW(map.at("height"), std::out_of_range);
+
+    EXPECT_EQ(map.erase("x"), 1u);
+    EXPECT_EQ(map.erase("x"), 0u);
+    EXPECT_EQ(keysOf(map), (std::vector<std::string>{"type", "width"}));
+    map.erase(map.begin());
+    EXPECT_EQ(keysOf(map), (std::vector<std::string>{"width"}));
+    EXPECT_NE(map, ValueMap{});
 }
