@@ -8,6 +8,9 @@ the desktop program's icons under assets/desktop/.
                                          (exit status 1 when any generated file differs)
     tools/art/build_assets.py --no-sound skip the sound files (quick runs while drawing)
 
+Before writing anything it runs the colour check of check_hazards.py on the pictures as drawn and
+stops (exit status 1) if a deadly picture's colours come too close to a harmless one's.
+
 The output depends only on this folder's code and Debian's fonts, sox and lame: fixed seeds, no
 time stamps, fixed compression settings. Running it twice writes the same bytes.
 """
@@ -24,6 +27,7 @@ sys.path.insert(0, HERE)
 
 import bmfonts  # noqa: E402
 import canvas as cv  # noqa: E402
+import check_hazards  # noqa: E402
 import figures  # noqa: E402
 import icons  # noqa: E402
 import particles  # noqa: E402
@@ -96,6 +100,14 @@ SHEETS = [
     ("title_gameimage", "title_gameimage.png", title_sheet),
     ("ending_gameimage", "ending_gameimage.png", ending_sheet),
 ]
+
+
+class HazardColourError(Exception):
+    """Deadly pictures whose colours come too close to harmless ones; nothing is written."""
+
+    def __init__(self, problems):
+        super().__init__("\n".join(problems))
+        self.problems = problems
 
 
 def _write(out, relative, data):
@@ -174,7 +186,16 @@ def build_icons(out):
             for size, img in sorted(icons.images().items())]
 
 
+def hazard_problems():
+    """The colour check of the deadly pictures, on the pictures as drawn (before packing)."""
+    hazards, harmless = check_hazards.split_frames(play_sheet(), interface_sheet(), scenery.named_tiles())
+    return check_hazards.problems(hazards, harmless)
+
+
 def build(out, with_sound=True):
+    problems = hazard_problems()
+    if problems:
+        raise HazardColourError(problems)
     written = []
     written += build_sheets(out)
     written += build_tiles(out)
@@ -214,9 +235,15 @@ def main():
         if not args.no_sound:
             print("build_assets: sox and lame are needed (scripts/setup.sh installs them)")
             return 2
-    if args.check:
-        return 0 if check(args.out, not args.no_sound) else 1
-    written = build(args.out, not args.no_sound)
+    try:
+        if args.check:
+            return 0 if check(args.out, not args.no_sound) else 1
+        written = build(args.out, not args.no_sound)
+    except HazardColourError as e:
+        for line in e.problems:
+            print("build_assets: " + line)
+        print("build_assets: %d hazard colour clashes, nothing written" % len(e.problems))
+        return 1
     print("wrote %d files under %s" % (len(written), args.out))
     return 0
 

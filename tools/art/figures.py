@@ -20,7 +20,7 @@ def _eye(img, x, y, look=1):
 
 
 def blob(frame):
-    """A red blob with big angry eyes; frame 2 is squashed."""
+    """A red blob with angry eyes, fangs and a dark-spotted back; frame 2 is squashed."""
     img = cv.new(TILE, TILE)
     if frame == 1:
         top, height, inset = 3, 12, 2
@@ -28,49 +28,64 @@ def blob(frame):
         top, height, inset = 5, 10, 1
     w = TILE - 2 * inset
     cv.ellipse(img, inset, top, w, height, PLUM)
-    cv.ellipse(img, inset, top, w, height - 2, RED)
-    cv.rect(img, inset + 1, top + height - 5, w - 2, 2, RED)
-    cv.ellipse(img, inset + 3, top + 1, w // 2, 3, ORANGE)
+    cv.ellipse(img, inset, top, w, height - 1, RED)
+    cv.hline(img, inset + 4, top + 1, w - 8, ORANGE)
+    # Its own pattern: dark spots along the back.
+    for sx in (inset + 1, inset + w - 3):
+        cv.rect(img, sx, top + height // 2 + 1, 2, 2, INK)
+    cv.put(img, 7, top, INK)
+    cv.put(img, 8, top, INK)
     eye_y = top + 3
     for ex in (4, 9):
-        cv.rect(img, ex, eye_y, 3, 4, YELLOW)
-        cv.rect(img, ex, eye_y + 1, 2, 2, INK)
+        cv.rect(img, ex, eye_y, 3, 3, YELLOW)
+        cv.rect(img, ex + (1 if ex < 8 else 0), eye_y + 1, 2, 2, INK)
     # Brows slanting down to the middle.
     for ex, step in ((4, 1), (11, -1)):
         for i in range(3):
             cv.put(img, ex + i * step, eye_y - 1 + i // 2, INK)
-    cv.hline(img, 6, eye_y + 5, 4, INK)
-    cv.put(img, 7, eye_y + 5, YELLOW)
+    # A wide mouth with two fangs.
+    cv.hline(img, 5, eye_y + 5, 6, INK)
+    cv.put(img, 6, eye_y + 6, YELLOW)
+    cv.put(img, 9, eye_y + 6, YELLOW)
     return cv.outline(img, INK)
 
 
 def bird(frame):
+    """A red bird with a dagger beak and a dark-barred wing that beats between the frames."""
     img = cv.new(TILE, TILE)
     cv.ellipse(img, 3, 5, 10, 8, RED)
-    cv.ellipse(img, 5, 10, 7, 3, PLUM)
+    cv.hline(img, 6, 12, 5, PLUM)
     # Beak pointing left, towards the player.
-    cv.polygon(img, [(3, 7), (1, 9), (3, 10)], ORANGE)
+    cv.polygon(img, [(3, 7), (1, 9), (3, 10)], YELLOW)
     _eye(img, 4, 6, -1)
-    # Tail.
-    cv.rect(img, 12, 6, 3, 2, PLUM)
+    # A forked tail.
+    for x, y in ((12, 7), (12, 8), (12, 9), (13, 6), (13, 7), (13, 9), (13, 10), (14, 5), (14, 11)):
+        cv.put(img, x, y, RED)
     if frame == 1:
-        cv.polygon(img, [(7, 6), (13, 1), (11, 7)], ORANGE)
-        cv.hline(img, 10, 2, 2, YELLOW)
+        wing = [(6, 7), (13, 1), (11, 8)]
+        bars = [(10, 3), (9, 5)]
     else:
-        cv.polygon(img, [(7, 9), (13, 14), (11, 8)], ORANGE)
+        wing = [(6, 9), (13, 14), (11, 8)]
+        bars = [(10, 12), (9, 10)]
+    cv.polygon(img, wing, RED)
+    for bx, by in bars:
+        cv.hline(img, bx, by, 2, INK)
+    cv.put(img, 11, 8 if frame == 1 else 9, ORANGE)
     return cv.outline(img, INK)
 
 
 def missile(frame):
+    """A pointed red shell with dark warning bands and sharp fins."""
     img = cv.new(TILE, TILE)
-    cv.rect(img, 3, 5, 9, 6, RED)
-    cv.ellipse(img, 1, 5, 6, 6, ORANGE)
-    cv.rect(img, 3, 5, 2, 6, ORANGE)
-    cv.rect(img, 6, 5, 1, 6, PLUM)
-    cv.hline(img, 4, 6, 6, ORANGE)
+    cv.rect(img, 4, 5, 8, 6, RED)
+    cv.polygon(img, [(4, 5), (1, 8), (4, 10)], RED)
+    cv.put(img, 1, 8, YELLOW)
+    cv.hline(img, 4, 6, 7, ORANGE)
+    for bx in (5, 8):
+        cv.vline(img, bx, 5, 6, INK)
     # Fins.
-    cv.polygon(img, [(9, 5), (12, 2), (12, 5)], PLUM)
-    cv.polygon(img, [(9, 10), (12, 13), (12, 10)], PLUM)
+    cv.polygon(img, [(9, 5), (12, 1), (12, 5)], RED)
+    cv.polygon(img, [(9, 10), (12, 14), (12, 10)], RED)
     # Exhaust flickering between the two frames.
     length = 1 if frame == 1 else 2
     cv.rect(img, 12, 6, length + 1, 4, ORANGE)
@@ -79,7 +94,7 @@ def missile(frame):
 
 
 def toge_ball(frame):
-    """A spiked ball whose spikes grow from frame 1 to 3."""
+    """A spiked ball whose spikes grow from frame 1 to 3; a dark ring parts the ball from them."""
     img = cv.new(TILE, TILE)
     c = 7.5
     base = 3.0
@@ -91,44 +106,72 @@ def toge_ball(frame):
         points = [(c + ux * tip, c + uy * tip),
                   (c + ux * base + px * 1.6, c + uy * base + py * 1.6),
                   (c + ux * base - px * 1.6, c + uy * base - py * 1.6)]
-        cv.polygon(img, [(round(x), round(y)) for x, y in points], ORANGE)
+        cv.polygon(img, [(round(x), round(y)) for x, y in points], RED)
         cv.put(img, int(math.floor(c + ux * tip + 0.5)), int(math.floor(c + uy * tip + 0.5)), YELLOW)
-    cv.ellipse(img, 4, 4, 8, 8, PLUM)
-    cv.ellipse(img, 4, 4, 7, 7, RED)
-    cv.ellipse(img, 5, 5, 4, 3, ORANGE)
-    cv.put(img, 6, 6, YELLOW)
+    cv.ellipse(img, 4, 4, 8, 8, INK)
+    cv.ellipse(img, 5, 5, 6, 6, RED)
+    # A dark cross on the ball: its pattern.
+    cv.hline(img, 6, 8, 4, PLUM)
+    cv.vline(img, 8, 6, 4, PLUM)
+    cv.put(img, 6, 6, ORANGE)
     return cv.outline(img, INK)
+
+
+_FLAMES = ([
+    "................",
+    ".......R........",
+    ".......R....R...",
+    "...R..RR....R...",
+    "...R..RRR..RR...",
+    "...RR.RRR..RR...",
+    "..RRR.RRRRRRR...",
+    "..RRRRRRRRRRRR..",
+    "..RRRRROORRRRR..",
+    ".RRRRROOORRRRR..",
+    ".RRRROOOYOORRRR.",
+    ".RRROOYYYOORRRR.",
+    ".RRROOYYYYORRR..",
+    "..RRROOYYOORRR..",
+    "...RRRROORRRR...",
+    "................",
+], [
+    "................",
+    "..........R.....",
+    "...R......R.....",
+    "...R.....RR.....",
+    "...RR...RRR..R..",
+    "..RRR..RRRR..R..",
+    "..RRR..RRRR.RR..",
+    "..RRRR.RRRRRRR..",
+    "..RRRRRRROORRR..",
+    ".RRRRRROOORRRRR.",
+    ".RRRRROOYOORRRR.",
+    ".RRRROOYYYOORRR.",
+    ".RRRROYYYYOORR..",
+    "..RRROOYYOORRR..",
+    "...RRRROORRRR...",
+    "................",
+])
+
+
+def _flame(frame):
+    """Pointed tongues round a hot core; the two frames swap the tongues' heights."""
+    return cv.from_ascii(_FLAMES[frame - 1], {"R": RED, "O": ORANGE, "Y": YELLOW})
 
 
 def fire(frame):
-    img = cv.new(TILE, TILE)
-    if frame == 1:
-        cv.polygon(img, [(8, 1), (13, 7), (13, 11), (10, 14), (5, 14), (2, 11), (3, 6), (6, 5)], RED)
-        cv.polygon(img, [(8, 4), (11, 8), (11, 11), (9, 13), (6, 13), (4, 11), (5, 8)], ORANGE)
-        cv.polygon(img, [(8, 7), (10, 10), (9, 12), (7, 12), (6, 10)], YELLOW)
-    else:
-        cv.polygon(img, [(7, 1), (11, 4), (13, 9), (11, 14), (5, 14), (2, 10), (4, 5), (6, 6)], RED)
-        cv.polygon(img, [(7, 5), (10, 8), (11, 11), (9, 13), (6, 13), (4, 10), (6, 8)], ORANGE)
-        cv.polygon(img, [(7, 8), (9, 10), (9, 12), (7, 12), (6, 11)], YELLOW)
-    return cv.outline(img, INK)
+    return cv.outline(_flame(frame), INK)
 
 
 def fireline(ratio, frame):
-    """A column of fire balls one tile wide and `ratio` tiles tall; the balls pulse in turn."""
+    """A column of flames one tile wide and `ratio` tiles tall, neighbours flickering in turn."""
     w, h = TILE, TILE * ratio
     img = cv.new(w, h)
-    # The link that ties the balls into one bar.
-    cv.rect(img, 5, 3, 6, h - 6, RED)
-    cv.rect(img, 7, 3, 2, h - 6, ORANGE)
+    # The dark chain that ties the flames into one bar.
+    cv.rect(img, 6, 3, 4, h - 6, PLUM)
+    cv.rect(img, 7, 3, 2, h - 6, RED)
     for k in range(ratio):
-        big = (k + frame) % 2 == 0
-        r = 7 if big else 6
-        cx, cy = 8, k * TILE + 8
-        cv.ellipse(img, cx - r, cy - r, 2 * r, 2 * r, RED)
-        cv.ellipse(img, cx - r + 2, cy - r + 1, 2 * r - 4, 2 * r - 4, ORANGE)
-        core = 3 if big else 2
-        cv.rect(img, cx - core, cy - core, 2 * core, 2 * core, YELLOW)
-        cv.put(img, cx - core, cy - core, ORANGE)
+        cv.paste(img, _flame(1 + (k + frame) % 2), 0, k * TILE)
     return cv.outline(_fit(img), INK)
 
 

@@ -268,14 +268,25 @@ def _platform(part):
 
 
 def _spikes(direction):
+    """Two sharp teeth on a riveted plate, dark-outlined: deadly by their shape alone, whatever
+    colours the viewer sees."""
     t = cv.new(TILE, TILE)
-    for k in range(4):
-        x = k * 4
-        pts = [(x, 15), (x + 1, 6), (x + 2, 6), (x + 3, 15)]
-        cv.polygon(t, pts, RED)
-        cv.vline(t, x + 1, 6, 8, ORANGE)
-        cv.put(t, x + 1, 5, YELLOW)
-    cv.hline(t, 0, 15, TILE, PLUM)
+    tip, base = 4, 13
+    for k in range(2):
+        centre = k * 8 + 3
+        for y in range(tip, base):
+            half = min(3, (y - tip + 1) * 4 // (base - tip))
+            for x in range(centre - half, centre + half + 1):
+                edge = y == tip or x in (centre - half, centre + half)
+                cv.put(t, x, y, INK if edge else RED)
+            if half >= 2:
+                cv.put(t, centre - half + 1, y, ORANGE)  # the lit left face
+        cv.put(t, centre, tip + 2, YELLOW)  # a glint near the point
+    cv.rect(t, 0, base, TILE, 3, RED)
+    cv.hline(t, 0, base, TILE, INK)
+    cv.hline(t, 0, TILE - 1, TILE, INK)
+    for x in (3, 11):
+        cv.put(t, x, base + 1, INK)
     if direction == "down":
         t = cv.rotate180(t)
     elif direction == "left":
@@ -285,47 +296,71 @@ def _spikes(direction):
     return t
 
 
+_BUBBLE = [".II.", "IYOI", "IOOI", ".II."]
+
+
 def _lava(top):
+    """Molten rock with dark-ringed bubbles; its surface is a row of pointed flame tongues with a
+    dark rim."""
     t = cv.new(TILE, TILE, RED)
-    for y in range(2, TILE, 4):
+    bubble = cv.from_ascii(_BUBBLE, {"I": INK, "O": ORANGE, "Y": YELLOW})
+    for bx, by in ((1, 9), (10, 11), (9, 3)):
+        cv.paste(t, bubble, bx, by)
+    if not top:
+        return t
+    # A tall and a short tongue; columns wrap so that a row of tiles joins up.
+    surface = [7, 5, 3, 1, 1, 3, 5, 7, 7, 6, 5, 4, 4, 5, 6, 7]
+    for x in range(TILE):
+        for y in range(surface[x]):
+            t.putpixel((x, y), (0, 0, 0, 0))
+    shape = t.copy()
+    sp = shape.load()
+    for y in range(TILE):
         for x in range(TILE):
-            if (x + y) % 8 < 3:
-                cv.put(t, x, y, ORANGE)
-    if top:
-        for x in range(TILE):
-            wave = int(round(math.sin(x * math.pi / 4) * 1.5)) + 2
-            for y in range(0, wave):
-                t.putpixel((x, y), (0, 0, 0, 0))
-            cv.put(t, x, wave, YELLOW)
-            cv.put(t, x, wave + 1, ORANGE)
+            if not sp[x, y][3]:
+                continue
+            rim = y == 0 or not sp[x, y - 1][3] or not sp[(x - 1) % TILE, y][3] or not sp[(x + 1) % TILE, y][3]
+            if rim:
+                cv.put(t, x, y, INK)
+            elif y <= surface[x] + 1:
+                cv.put(t, x, y, YELLOW if x in (3, 4, 11, 12) else ORANGE)
     return t
 
 
 def _fire_brick():
     t = cv.new(TILE, TILE, RED)
-    cv.hline(t, 0, 7, TILE, PLUM)
-    cv.hline(t, 0, 15, TILE, PLUM)
-    cv.vline(t, 7, 0, 7, PLUM)
-    cv.vline(t, 3, 8, 7, PLUM)
-    cv.vline(t, 11, 8, 7, PLUM)
+    cv.hline(t, 0, 7, TILE, INK)
+    cv.hline(t, 0, 15, TILE, INK)
+    cv.vline(t, 7, 0, 7, INK)
+    cv.vline(t, 3, 8, 7, INK)
+    cv.vline(t, 11, 8, 7, INK)
+    # Embers glowing in the bricks' cracks.
+    for x, y in ((2, 2), (11, 4), (6, 11), (14, 10)):
+        cv.put(t, x, y, ORANGE)
+        cv.put(t, x + 1, y + 1, YELLOW)
     cv.hline(t, 0, 0, TILE, ORANGE)
     return t
 
 
 def _stripe():
+    """Warning stripes: dark bands across red, the one pattern that reads without colour."""
     t = cv.new(TILE, TILE)
     for y in range(TILE):
         for x in range(TILE):
-            t.putpixel((x, y), (RED if ((x + y) // 4) % 2 == 0 else ORANGE) + (255,))
+            t.putpixel((x, y), (RED if ((x + y) // 4) % 2 == 0 else INK) + (255,))
     return t
 
 
 def _decoration(kind):
     t = cv.new(TILE, TILE)
     if kind == "grass_tuft":
-        for x, hgt in ((4, 4), (6, 6), (8, 5), (10, 7), (12, 4)):
-            cv.vline(t, x, TILE - hgt, hgt, GREEN)
-            cv.put(t, x, TILE - hgt, LIME)
+        # A soft round clump: curves and a pale rim, never points or a dark outline.
+        for cx, cy, r in ((5, 12, 3), (10, 12, 3), (8, 10, 3)):
+            cv.ellipse(t, cx - r, cy - r, 2 * r + 1, 2 * r + 1, GREEN)
+        cv.rect(t, 3, 13, 11, 3, GREEN)
+        for x, y in ((6, 8), (7, 8), (8, 7), (9, 7), (3, 10), (4, 10), (11, 10), (12, 10)):
+            cv.put(t, x, y, LIME)
+        cv.outline(t, TEAL)
     elif kind == "flower":
         cv.vline(t, 8, 8, 8, GREEN)
         cv.put(t, 9, 11, LIME)
@@ -380,6 +415,11 @@ def _tile(name):
     if name == "empty":
         return cv.new(TILE, TILE)
     return _decoration(name)
+
+
+def named_tiles():
+    """Every map tile but the empty one, by name, at art resolution."""
+    return {name: _tile(name) for name in TILE_NAMES if name != "empty"}
 
 
 def tileset():
