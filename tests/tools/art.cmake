@@ -16,3 +16,9 @@ add_test(NAME assets.up_to_date
   COMMAND ${VORNACK_ART_PYTHON} ${VORNACK_ART_DIR}/build_assets.py --check --out ${VORNACK_ASSET_DIR})
 set_tests_properties(assets.frame_names assets.pipeline assets.up_to_date PROPERTIES
   ENVIRONMENT "${VORNACK_ART_ENV}" WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+# Every deadly picture keeps its colours apart from the harmless tiles and backgrounds, for normal
+# vision and under simulated protanopia and deuteranopia.
+add_test(NAME assets.hazard_colours
+  COMMAND ${VORNACK_ART_PYTHON} ${VORNACK_ART_DIR}/check_hazards.py --assets ${VORNACK_ASSET_DIR})
+set_tests_properties(assets.hazard_colours PROPERTIES
+  ENVIRONMENT "${VORNACK_ART_ENV}" WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})

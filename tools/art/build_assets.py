@@ -188,7 +188,8 @@ def build_icons(out):
 
 def hazard_problems():
     """The colour check of the deadly pictures, on the pictures as drawn (before packing)."""
-    hazards, harmless = check_hazards.split_frames(play_sheet(), interface_sheet(), scenery.named_tiles())
+    hazards, harmless = check_hazards.split_frames(figures.enemy_frames(), scenery.stage_background_frames(),
+                                                   scenery.named_tiles())
     return check_hazards.problems(hazards, harmless)
 
 

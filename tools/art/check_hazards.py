@@ -47,7 +47,8 @@ def dominant_colours(img):
     """[(rgb, share)] of the colours covering at least DOMINANT_SHARE of the opaque pixels that are
     not outline ink, most common first."""
     counts = {}
-    for n, c in img.convert("RGBA").getcolors(1 << 24):
+    img = img.convert("RGBA")
+    for n, c in img.getcolors(img.width * img.height):
         if c[3] and c[:3] != palette.INK:
             counts[c[:3]] = counts.get(c[:3], 0) + n
     total = sum(counts.values())
@@ -57,11 +58,11 @@ def dominant_colours(img):
     return sorted(found, key=lambda item: (-item[1], item[0]))
 
 
-def problems(hazards, harmless):
+def problems(hazards, harmless, visions=tuple(colour_vision.VISIONS)):
     """One line per dominant colour of a deadly thing that looks too like a harmless thing's.
 
     `hazards` and `harmless` map a label ("sheet/frame") to an RGBA picture; a harmless entry may
-    also be a plain RGB colour (the sky)."""
+    also be a plain RGB colour (the sky). `visions` are the viewers to check for."""
     backgrounds = []
     for label, thing in sorted(harmless.items()):
         colours = [(tuple(thing), 1.0)] if isinstance(thing, tuple) else dominant_colours(thing)
@@ -74,7 +75,7 @@ def problems(hazards, harmless):
         for colour, share in colours:
             # The closest clash of this colour is the one worth reporting.
             worst = min(((colour_vision.seen_difference(colour, behind, vision), other, behind, vision)
-                         for other, behind in backgrounds for vision in colour_vision.VISIONS),
+                         for other, behind in backgrounds for vision in visions),
                         default=None)
             if worst is not None and worst[0] < MIN_DIFFERENCE:
                 d, other, behind, vision = worst
@@ -108,7 +109,8 @@ def _sheet_frames(assets, sheet):
     return frames
 
 
-def _committed_tiles(assets):
+def committed_tiles(assets):
+    """The committed tileset cut into its tiles, by the names the tileset gives them."""
     from PIL import Image
     with open(os.path.join(assets, "data", "stage_tiles.tsx"), encoding="utf-8") as f:
         tsx = f.read()
@@ -126,7 +128,7 @@ def _committed_tiles(assets):
 
 def check_committed(assets):
     hazards, harmless = split_frames(_sheet_frames(assets, PLAY_SHEET), _sheet_frames(assets, BACKGROUND_SHEET),
-                                     _committed_tiles(assets))
+                                     committed_tiles(assets))
     return problems(hazards, harmless), len(hazards)
 
 

@@ -6,6 +6,7 @@ They act on linear RGB, so sRGB values are linearised first. Differences are CIE
 with the D65 white of sRGB.
 """
 
+import functools
 import math
 
 _IDENTITY = ((1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (0.0, 0.0, 1.0))
@@ -101,6 +102,7 @@ def delta_e2000(lab1, lab2):
     return math.sqrt((dl / sl) ** 2 + (dc / sc) ** 2 + (dh_big / sh) ** 2 + rt * (dc / sc) * (dh_big / sh))
 
 
+@functools.lru_cache(maxsize=None)
 def seen_difference(rgb1, rgb2, vision):
     """CIEDE2000 between two sRGB colours as a viewer with `vision` sees them."""
     return delta_e2000(lab(simulate(rgb1, vision)), lab(simulate(rgb2, vision)))

@@ -309,7 +309,7 @@ def _lava(top):
     if not top:
         return t
     # A tall and a short tongue; columns wrap so that a row of tiles joins up.
-    surface = [7, 5, 3, 1, 1, 3, 5, 7, 7, 6, 5, 4, 4, 5, 6, 7]
+    surface = [7, 5, 3, 1, 3, 5, 7, 7, 7, 6, 5, 4, 5, 6, 7, 7]
     for x in range(TILE):
         for y in range(surface[x]):
             t.putpixel((x, y), (0, 0, 0, 0))
@@ -323,7 +323,7 @@ def _lava(top):
             if rim:
                 cv.put(t, x, y, INK)
             elif y <= surface[x] + 1:
-                cv.put(t, x, y, YELLOW if x in (3, 4, 11, 12) else ORANGE)
+                cv.put(t, x, y, YELLOW if x in (2, 3, 4, 10, 11, 12) else ORANGE)
     return t
 
 

@@ -16,13 +16,19 @@ import sys
 import tempfile
 import unittest
 import zlib
+from unittest import mock
 
 from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import build_assets  # noqa: E402
+import canvas as cv  # noqa: E402
+import check_hazards  # noqa: E402
 import check_names  # noqa: E402
+import colour_vision  # noqa: E402
+import figures  # noqa: E402
 import palette  # noqa: E402
 import sheets  # noqa: E402
 
@@ -195,6 +201,115 @@ class NameCheck(unittest.TestCase):
                 self.assertTrue(any(expected in p for p in problems), problems)
 
 
+class ColourVision(unittest.TestCase):
+    def test_ciede2000_matches_the_published_test_pairs(self):
+        # Pairs from Sharma, Wu and Dalal's CIEDE2000 test data (hue wrap-round, low chroma,
+        # large lightness steps).
+        cases = [
+            ((50.0, 2.6772, -79.7751), (50.0, 0.0, -82.7485), 2.0425),
+            ((50.0, 0.0, 0.0), (50.0, -1.0, 2.0), 2.3669),
+            ((50.0, 2.49, -0.001), (50.0, -2.49, 0.0009), 7.1792),
+            ((50.0, 2.49, -0.001), (50.0, -2.49, 0.0011), 7.2195),
+            ((50.0, 2.5, 0.0), (73.0, 25.0, -18.0), 27.1492),
+            ((50.0, 2.5, 0.0), (61.0, -5.0, 29.0), 22.8977),
+            ((50.0, 2.5, 0.0), (56.0, -27.0, -3.0), 31.9030),
+            ((50.0, 2.5, 0.0), (58.0, 24.0, 15.0), 19.4535),
+            ((60.2574, -34.0099, 36.2677), (60.4626, -34.1751, 39.4387), 1.2644),
+        ]
+        for lab1, lab2, expected in cases:
+            with self.subTest(lab1=lab1, lab2=lab2):
+                self.assertAlmostEqual(colour_vision.delta_e2000(lab1, lab2), expected, places=3)
+                self.assertAlmostEqual(colour_vision.delta_e2000(lab2, lab1), expected, places=3)
+
+    def test_greys_look_the_same_to_every_viewer(self):
+        for grey in ((0, 0, 0), (128, 128, 128), (255, 255, 255)):
+            for vision in colour_vision.VISIONS:
+                with self.subTest(grey=grey, vision=vision):
+                    seen = colour_vision.encode(colour_vision.simulate(grey, vision))
+                    for got, want in zip(seen, grey):
+                        self.assertLessEqual(abs(got - want), 1)
+
+    def test_red_green_pairs_merge_and_blue_yellow_pairs_stay_apart(self):
+        cases = [  # (colour, colour, they stay apart for dichromats)
+            (palette.ORANGE, palette.GREEN, False),
+            (palette.YELLOW, palette.LIME, False),
+            (palette.BLUE, palette.YELLOW, True),
+            (palette.NAVY, palette.WHITE, True),
+        ]
+        for a, b, apart in cases:
+            self.assertGreater(colour_vision.seen_difference(a, b, "normal vision"), 25)
+            for vision in ("protanopia", "deuteranopia"):
+                with self.subTest(a=a, b=b, vision=vision):
+                    d = colour_vision.seen_difference(a, b, vision)
+                    if apart:
+                        self.assertGreater(d, 40)
+                    else:
+                        self.assertLess(d, 10)
+
+
+def _patched(body, spot, spot_share, size=10):
+    """A square picture outlined in ink: `body` colour with `spot` covering about `spot_share` of
+    the fill."""
+    img = cv.new(size + 2, size + 2)
+    cv.rect(img, 1, 1, size, size, body)
+    cv.rect(img, 1, 1, size, int(round(size * spot_share)), spot)
+    return cv.outline(img, palette.INK)
+
+
+class HazardColourCheck(unittest.TestCase):
+    GRASS = {"stage_tiles/grass_tuft": _patched(palette.GREEN, palette.LIME, 0.1)}
+
+    def test_clashes_are_found_for_the_viewers_who_see_them(self):
+        # (hazard picture, harmless pictures, visions named in the report; none: it passes)
+        cases = {
+            "spikes lit orange beside grass": (_patched(palette.RED, palette.ORANGE, 0.3), self.GRASS,
+                                               {"protanopia", "deuteranopia"}),
+            "a small orange light is no dominant colour": (_patched(palette.RED, palette.ORANGE, 0.1),
+                                                           self.GRASS, set()),
+            "a hazard in the sky's own blue": (_patched(palette.SKY, palette.RED, 0.1),
+                                               {"play sky": palette.PLAY_SKY}, set(colour_vision.VISIONS)),
+            "plum against dark stone": (_patched(palette.PLUM, palette.RED, 0.4),
+                                        {"stage_tiles/stone": _patched(palette.GUNMETAL, palette.SLATE, 0.5)},
+                                        {"protanopia", "deuteranopia"}),
+            # Ink outlines the figures of both kinds; it never counts as a colour.
+            "ink beside dark stone": (_patched(palette.RED, palette.RED, 0, size=3),
+                                      {"stage_tiles/stone": cv.outline(_patched(palette.GUNMETAL, palette.SLATE, 0.5), palette.INK)},
+                                      set()),
+        }
+        for title, (hazard, harmless, visions) in cases.items():
+            with self.subTest(title):
+                failing = set()
+                for vision in colour_vision.VISIONS:
+                    found = check_hazards.problems({"main_gameimage_1/main_x_1.png": hazard}, harmless, (vision,))
+                    if found:
+                        failing.add(vision)
+                    for line in found:
+                        self.assertTrue(line.startswith("main_gameimage_1/main_x_1.png: its #"), line)
+                        self.assertIn(" of %s are " % next(iter(harmless)), line)
+                        self.assertTrue(line.endswith("under %s (at least 12 needed)" % vision), line)
+                self.assertEqual(failing, visions)
+
+    def test_a_hazard_drawn_in_ink_alone_is_reported(self):
+        img = cv.new(4, 4, palette.INK)
+        self.assertEqual(check_hazards.problems({"stage_tiles/x": img}, self.GRASS),
+                         ["stage_tiles/x: no colour besides the outline ink"])
+
+    def test_the_build_stops_before_writing_when_a_hazard_clashes(self):
+        drawn = figures.fire
+        lit = lambda frame: cv.recolour(drawn(frame), {palette.RED: palette.ORANGE})
+        with mock.patch.object(figures, "fire", lit), tempfile.TemporaryDirectory() as tmp:
+            with self.assertRaises(build_assets.HazardColourError) as caught:
+                build_assets.build(tmp, with_sound=False)
+            self.assertEqual(os.listdir(tmp), [])
+        self.assertTrue(all(line.startswith("main_gameimage_1/main_fire") for line in caught.exception.problems),
+                        caught.exception.problems)
+
+    def test_committed_deadly_pictures_pass(self):
+        found, count = check_hazards.check_committed(ASSETS)
+        self.assertEqual(found, [])
+        self.assertGreater(count, 30)
+
+
 def _load_sheet(sheet):
     with open(os.path.join(ASSETS, "images", sheet + ".plist"), "rb") as f:
         data = plistlib.load(f)
@@ -293,6 +408,87 @@ class CommittedSheets(unittest.TestCase):
         for n in ratios:
             self.assertIn("main_fireline_%d_1.png" % n, self.frames)
             self.assertIn("main_fireline_%d_2.png" % n, self.frames)
+
+
+def _runs(row):
+    """(start, end) of each stretch of opaque pixels in a row of alpha values."""
+    runs, start = [], None
+    for x, a in enumerate(list(row) + [0]):
+        if a and start is None:
+            start = x
+        elif not a and start is not None:
+            runs.append((start, x))
+            start = None
+    return runs
+
+
+def _points(img):
+    """Widths of the silhouette's tops, scanning down: a stretch of a row that touches none of the
+    row above starts a top. Spikes start at one pixel; rounded shapes start wider."""
+    alpha = img.getchannel("A")
+    w, h = img.size
+    tops, above = [], []
+    for y in range(h):
+        runs = _runs(alpha.getpixel((x, y)) for x in range(w))
+        for a, b in runs:
+            if not any(a < d and c < b for c, d in above):
+                tops.append(b - a)
+        above = runs
+    return tops
+
+
+class CommittedShapeCues(unittest.TestCase):
+    """Deadly things read by their shapes, which harmless scenery does not share."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tiles = {name: _art(img) for name, img in check_hazards.committed_tiles(ASSETS).items()}
+        cls.frames = _load_sheet("main_gameimage_1")
+
+    def test_spikes_end_in_points_and_grass_does_not(self):
+        # (tile, turn that stands it upright, drawn with sharp points)
+        cases = [("spikes_up", 0, True), ("spikes_down", 180, True), ("spikes_left", -90, True),
+                 ("spikes_right", 90, True), ("lava_top", 0, True), ("grass_tuft", 0, False),
+                 ("rock", 0, False), ("bg_near_2.png", 0, False)]
+        for name, turn, sharp in cases:
+            img = self.tiles[name] if name in self.tiles else _art(_load_sheet("main_gameimage_2")[name])
+            with self.subTest(name):
+                tops = _points(img.rotate(turn, expand=True))
+                if sharp:
+                    self.assertGreaterEqual(len(tops), 2, tops)
+                    self.assertEqual(set(tops), {1}, tops)
+                else:
+                    self.assertTrue(all(t >= 2 for t in tops), tops)
+
+    def test_deadly_tiles_are_rimmed_in_ink_and_harmless_scenery_is_not(self):
+        cases = {"spikes_up": True, "spikes_down": True, "spikes_left": True, "spikes_right": True,
+                 "lava_top": True, "grass_tuft": False, "flower": False, "rock": False}
+        for name, inked in cases.items():
+            img = self.tiles[name]
+            px = img.load()
+            w, h = img.size
+            rim = [px[x, y][:3] for y in range(h) for x in range(w) if px[x, y][3] and any(
+                0 <= x + dx < w and 0 <= y + dy < h and not px[x + dx, y + dy][3]
+                for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))]
+            with self.subTest(name):
+                self.assertTrue(rim)
+                if inked:
+                    self.assertEqual(set(rim), {palette.INK})
+                else:
+                    self.assertNotIn(palette.INK, rim)
+
+    def test_enemies_carry_a_dark_pattern_inside_their_outline(self):
+        enemies = [n for n in self.frames if n.startswith(("main_enemy_", "main_toge_ball_"))]
+        self.assertGreaterEqual(len(enemies), 9)
+        for name in enemies:
+            img = _art(self.frames[name])
+            px = img.load()
+            w, h = img.size
+            inner = sum(1 for y in range(1, h - 1) for x in range(1, w - 1)
+                        if px[x, y][3] and px[x, y][:3] == palette.INK
+                        and all(px[x + dx, y + dy][3] for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))))
+            with self.subTest(name):
+                self.assertGreaterEqual(inner, 4)
 
 
 def _read_fnt(name):
