@@ -279,11 +279,15 @@ void DesktopControls::moveFocus(const engine::Vec2& direction) {
     for (engine::MenuItem* item : focusableItems()) {
         if (item == focus_) continue;
         const engine::Vec2 to = centreOf(item);
-        const float dx = to.x - from.x;
-        const float dy = to.y - from.y;
-        const float along = dx * direction.x + dy * direction.y;
+        const float along = (to.x - from.x) * direction.x + (to.y - from.y) * direction.y;
         if (along < 1.0f) continue;
-        const float across = std::fabs(dx * direction.y - dy * direction.x);
+        // Sideways, a button the line of the move passes through is straight ahead: the stage
+        // button under a small cell is the next thing down, not a cell further below that lines
+        // up with the cell's centre. Others count by their centres.
+        const engine::Rect box = worldBox(item);
+        const bool ahead = direction.x != 0.0f ? box.getMinY() <= from.y && from.y <= box.getMaxY()
+                                               : box.getMinX() <= from.x && from.x <= box.getMaxX();
+        const float across = ahead ? 0.0f : std::fabs((to.x - from.x) * direction.y - (to.y - from.y) * direction.x);
         const float score = along + 2.0f * across;
         if (!best || score < bestScore) {
             best = item;

@@ -17,7 +17,10 @@
 #include "host/platform_bridge.h"
 #include "play/GameScene.h"
 #include "play/PauseLayer.h"
+#include "play/PracticeRecord.h"
+#include "screens/SelectStageLayer.h"
 #include "screens/TitleLayer.h"
+#include "services/PlayRecords.h"
 
 using apptest::AppWorld;
 using engine::KeyCode;
@@ -235,6 +238,88 @@ TEST_F(DesktopTest, ArrowsAndTabMoveAVisibleFocusAndEnterPressesIt) {
     EXPECT_FALSE(DesktopOverlays::openPanel());
     EXPECT_FALSE(host.isQuitRequested());
     EXPECT_TRUE(world.calls("showExitAd").empty());
+}
+
+TEST_F(DesktopTest, TheStageSelectsSwitchesAndDeathCellsAreButtonsOfTheFocusLikeEveryOther) {
+    // A practice run of the easy stage got into its second tenth, past the section-2 checkpoint.
+    PracticeLog log;
+    for (int frame = 0; frame < 120; ++frame) {
+        if (frame == 100) log.addCheckpoint(2, 1500);
+        log.addFrame(1.0f / 60.0f);
+    }
+    log.noteProgress(2500);
+    PracticeRecord::save(1, log);
+    PlayRecords::setPracticeSwitch(false);
+    world.show(SelectStageLayer::scene());
+    frame(2);
+    auto* select = world.screen<SelectStageLayer>();
+    ASSERT_TRUE(select);
+    engine::Node* switchMenu = select->getChildByTag(SelectStageLayer::TAG_PRACTICE_MENU);
+    auto* practice =
+        switchMenu ? dynamic_cast<engine::MenuItem*>(switchMenu->getChildByTag(SelectStageLayer::TAG_PRACTICE_ITEM))
+                   : nullptr;
+    ASSERT_TRUE(practice);
+    auto stripCell = [select](int stage, int cell) -> engine::MenuItem* {
+        engine::Node* strip = select->getChildByTag(SelectStageLayer::TAG_DEATH_STRIP_BASE + stage);
+        return strip ? dynamic_cast<engine::MenuItem*>(strip->getChildByTag(cell)) : nullptr;
+    };
+    auto focusable = [](const engine::MenuItem* item) {
+        const std::vector<engine::MenuItem*> items = DesktopControls::focusableItems();
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+    // Outside practice a cell is only a picture; the switch is a button.
+    EXPECT_TRUE(focusable(practice));
+    EXPECT_FALSE(focusable(stripCell(1, 0)));
+
+    // Tab reaches the switch, and Enter turns it on: the cells become buttons too.
+    press(KeyCode::Tab);
+    for (size_t i = 0; i < DesktopControls::focusableItems().size() && controls.getFocusedItem() != practice; ++i)
+        press(KeyCode::Tab);
+    ASSERT_EQ(controls.getFocusedItem(), practice);
+    press(KeyCode::Enter);
+    EXPECT_TRUE(PlayRecords::getPracticeSwitch());
+    EXPECT_EQ(select->getGameMode(), GAME_MODE_PRACTICE);
+    EXPECT_EQ(controls.getFocusedItem(), practice);
+    for (int stage = 1; stage <= 3; ++stage)
+        for (int cell = 0; cell < PlayRecords::DEATH_CELLS; ++cell)
+            EXPECT_TRUE(focusable(stripCell(stage, cell))) << stage << " " << cell;
+
+    // From the easy stage's button Down goes to its strip, Left and Right along it, Down again
+    // to the next stage's button.
+    engine::Node* stages = select->getChildByTag(SelectStageLayer::TAG_STAGE_MENU);
+    ASSERT_TRUE(stages);
+    auto* easy = dynamic_cast<engine::MenuItem*>(stages->getChildByTag(SelectStageLayer::STAGE_ITEM_TAG_BASE + 1));
+    auto* normal = dynamic_cast<engine::MenuItem*>(stages->getChildByTag(SelectStageLayer::STAGE_ITEM_TAG_BASE + 2));
+    ASSERT_TRUE(easy && normal);
+    while (controls.getFocusedItem() != easy && controls.getFocusedItem()) press(KeyCode::BackTab);
+    ASSERT_EQ(controls.getFocusedItem(), easy);
+    press(KeyCode::PadDown);
+    engine::MenuItem* cell = controls.getFocusedItem();
+    ASSERT_TRUE(cell && cell->getParent() == stripCell(1, 0)->getParent());
+    // Left and Right step one cell at a time.
+    auto walkTo = [&](int target) {
+        for (int steps = 0; steps < PlayRecords::DEATH_CELLS && controls.getFocusedItem()->getTag() != target; ++steps)
+            press(controls.getFocusedItem()->getTag() < target ? KeyCode::RightArrow : KeyCode::LeftArrow);
+    };
+    walkTo(0);
+    EXPECT_EQ(controls.getFocusedItem(), stripCell(1, 0));
+    press(KeyCode::RightArrow);
+    EXPECT_EQ(controls.getFocusedItem(), stripCell(1, 1));
+    press(KeyCode::DownArrow);
+    EXPECT_EQ(controls.getFocusedItem(), normal);
+    press(KeyCode::UpArrow);
+    ASSERT_EQ(controls.getFocusedItem()->getParent(), cell->getParent());
+
+    // Enter on the reached tenth starts practice there: the loading overlay opens for stage 1.
+    walkTo(1);
+    engine::MenuItem* second = stripCell(1, 1);
+    ASSERT_EQ(controls.getFocusedItem(), second);
+    press(KeyCode::Enter);
+    EXPECT_EQ(select->getStageNumber(), 1);
+    bool loading = false;
+    for (engine::Node* child : select->getChildren()) loading |= dynamic_cast<PauseLayer*>(child) != nullptr;
+    EXPECT_TRUE(loading);
+    EXPECT_FALSE(focusable(second)) << "the loading overlay covers the strip";
 }
 
 TEST_F(DesktopTest, TheExitPromptAsksQuitWithYesAndNo) {
