@@ -266,7 +266,7 @@ def help_picture():
         (figures.jump_item(1), "TOUCH IT: SUPER JUMP"),
         (figures.item_kick(), "KICK ZONE: TAP TO KICK"),
         (figures.item_jet(), "JET ZONE: HOLD TO FLY"),
-        (figures.blob(1), "DON'T TOUCH RED THINGS"),
+        (figures.blob(1), "AVOID SPIKES, FIRE, FOES"),
         (figures.goal(1).crop((12, 0, 32, 22)), "RUN TO THE GOAL!"),
     ]
     y = 52
@@ -291,7 +291,7 @@ def help_frames():
     return {
         "help_back.png": back,
         "help_help.png": help_picture(),
-        "main_help_1.png": help_banner("TAP TO JUMP!", "JUMP OVER RED THINGS", "green"),
+        "main_help_1.png": help_banner("TAP TO JUMP!", "JUMP OVER THE SPIKES", "green"),
         "main_help_2.png": help_banner("KICK MODE!", "TAP TO KICK IN THE AIR", "blue"),
         "main_help_3.png": help_banner("JET MODE!", "HOLD THE SCREEN TO FLY", "navy"),
     }
