@@ -4,10 +4,12 @@
 #include <engine/Animation.h>
 #include <engine/Director.h>
 #include <engine/EventDispatcher.h>
+#include <engine/Scheduler.h>
 
 #include <algorithm>
 
 #include "events/GameEvents.h"
+#include "services/PlayOptions.h"
 #include "services/SoundManager.h"
 #include "ui/AnimateCreator.h"
 
@@ -50,6 +52,7 @@ GamePlayer* GamePlayer::create() {
 
 bool GamePlayer::init() {
     if (!initWithSpriteFrameName("main_player_stay.png")) return false;
+    oneSwitchJet = PlayOptions::getOneSwitchJet();
     engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     auto listen = [&](const char* name, void (GamePlayer::*handler)(engine::EventCustom*)) {
         dispatcher->addEventListenerWithSceneGraphPriority(
@@ -129,6 +132,8 @@ void GamePlayer::setStatus(Status request) {
             status = Jet;
             jumpAccel = 0.0f;
             jumpTopAirWalkRestTime = 0.0f;
+            // A one-switch thrust left on from an earlier flight must not carry into this one.
+            if (oneSwitchJet) jetTouch = false;
             jetInitWaitTime = JET_CLIMB_TIME;
             jetTime = 0.0f;
             doJet(true);
@@ -155,8 +160,13 @@ engine::Action* GamePlayer::getPlayerAction(Status which) const { return getActi
 
 // --- motion ----------------------------------------------------------------------------------
 
+float GamePlayer::clampStep(float dt) {
+    const float scale = engine::Director::getInstance()->getScheduler()->getTimeScale();
+    return std::clamp(dt, MIN_STEP * scale, MAX_STEP * scale);
+}
+
 void GamePlayer::update(float dt) {
-    const float step = std::clamp(dt, MIN_STEP, MAX_STEP);
+    const float step = clampStep(dt);
     switch (status) {
         case Fall:
         case Jump:
@@ -208,12 +218,13 @@ void GamePlayer::stepJet(float step) {
         if (jetInitWaitTime > 0.0f) {
             jetInitWaitTime -= step;
             if (jetInitWaitTime < 0.0f) {
-                // The forced climb ends in a glide even if the screen is still held.
-                jetTouch = false;
+                // The forced climb ends in a glide even if the screen is still held. With the
+                // one switch, a tap during the climb asked for the thrust to stay on after it.
+                jetTouch = oneSwitchJet && jetTouch;
                 jetInitWaitTime = 0.0f;
                 jetTime = 0.0f;
                 lastJetSpeedY = jetSpeedY;
-                doJet(false);
+                if (!jetTouch) doJet(false);
             }
         }
         if (jetSpeedY < 0.0f) jetTime += step * 7.5f * 2.5f;
@@ -244,12 +255,10 @@ void GamePlayer::onTouchBegan(engine::EventCustom* event) {
             doKick();
             break;
         case Jet:
-            jetTouch = true;
-            if (jetInitWaitTime <= 0.0f) {
-                jetTime = 0.0f;
-                lastJetSpeedY = jetSpeedY;
-            }
-            doJet(true);
+            if (oneSwitchJet)
+                toggleJetThrust();
+            else
+                startJetThrust();
             break;
         default:
             break;
@@ -258,11 +267,37 @@ void GamePlayer::onTouchBegan(engine::EventCustom* event) {
 
 void GamePlayer::onTouchEnded(engine::EventCustom* event) {
     if (!GameEvents::hasPayload(event)) return;
-    if (status != Jet || jetInitWaitTime > 0.0f) return;
+    if (status != Jet || jetInitWaitTime > 0.0f || oneSwitchJet) return;
+    stopJetThrust();
+}
+
+void GamePlayer::startJetThrust() {
+    jetTouch = true;
+    if (jetInitWaitTime <= 0.0f) {
+        jetTime = 0.0f;
+        lastJetSpeedY = jetSpeedY;
+    }
+    doJet(true);
+}
+
+void GamePlayer::stopJetThrust() {
     lastJetSpeedY = jetSpeedY;
     jetTouch = false;
     jetTime = 0.0f;
     doJet(false);
+}
+
+void GamePlayer::toggleJetThrust() {
+    // The climb thrusts whatever the switch says; a tap during it only chooses whether the
+    // thrust stays on once the climb is over, so the flame and its sound are not restarted.
+    if (jetInitWaitTime > 0.0f) {
+        jetTouch = !jetTouch;
+        return;
+    }
+    if (jetTouch)
+        stopJetThrust();
+    else
+        startJetThrust();
 }
 
 // --- animations ------------------------------------------------------------------------------

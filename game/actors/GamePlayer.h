@@ -32,6 +32,9 @@ public:
     // slows the game down instead of lengthening the step.
     static constexpr float MIN_STEP = 0.016666668f;
     static constexpr float MAX_STEP = 0.025f;
+    // A frame's dt clamped to that range. The range is of real time: it scales with the
+    // scheduler's time scale, so a slow run's steps are not clamped back up to full speed.
+    static float clampStep(float dt);
 
     // Action tags of the animations (equal to the status they belong to).
     static constexpr int TAG_STAY = Stay;
@@ -78,6 +81,10 @@ public:
     virtual float getLastJetSpeedY() const { return lastJetSpeedY; }
     virtual float getJetSpeedY() const { return jetSpeedY; }
     virtual bool isJetTouch() const { return jetTouch; }
+    // One-switch jet: a tap turns the thrust on and the next one off, and releases do nothing.
+    // Read from the player's options when the player is made.
+    virtual bool isOneSwitchJet() const { return oneSwitchJet; }
+    virtual void setOneSwitchJet(bool on) { oneSwitchJet = on; }
 
 protected:
     GamePlayer() = default;
@@ -89,6 +96,9 @@ private:
     void stepFallJumpDie(float step);
     void stepKick(float step);
     void stepJet(float step);
+    void startJetThrust();
+    void stopJetThrust();
+    void toggleJetThrust();
     // Stops every running action and runs `action` with `tag`; nothing when action is null.
     bool replaceAnimation(engine::Action* action, int tag);
     void addKickEffect();
@@ -102,4 +112,5 @@ private:
     float lastJetSpeedY = 0.0f;
     float jetSpeedY = 0.0f;
     bool jetTouch = false;
+    bool oneSwitchJet = false;
 };

@@ -14,6 +14,7 @@
 #include "play/GameScene.h"
 #include "screens/TitleLayer.h"
 #include "services/GameMode.h"
+#include "services/PlayOptions.h"
 #include "services/SoundManager.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 std::unique_ptr<GameApplication> g_application;
 int g_startStage = 0;
 bool g_startPractice = false;
+bool g_startSlow = false;
 
 // A run that has started and not ended is the one case the lifecycle treats apart.
 GameScene* runInProgress() {
@@ -31,8 +33,13 @@ GameScene* runInProgress() {
 
 engine::Scene* firstScene() {
     if (g_startStage >= 1 && g_startStage <= 3) {
-        if (g_startPractice) return GameScene::sceneForPractice(g_startStage, 1);
-        return GameScene::sceneWithGameMode(GAME_MODE_NORMAL, g_startStage);
+        if (g_startPractice) {
+            // The command line decides the speed, not the stored option.
+            GameScene* practice = GameScene::sceneForPractice(g_startStage, 1);
+            if (practice) practice->setPlaySpeed(g_startSlow ? PlayOptions::SLOW_SPEED : 1.0f);
+            return practice;
+        }
+        return GameScene::sceneWithGameMode(g_startSlow ? GAME_MODE_SLOW : GAME_MODE_NORMAL, g_startStage);
     }
     return TitleLayer::scene();
 }
@@ -60,6 +67,7 @@ GameApplication::GameApplication() { registerGameScreens(); }
 void GameApplication::setStartStage(int stage) { g_startStage = stage; }
 int GameApplication::getStartStage() { return g_startStage; }
 void GameApplication::setStartPractice(bool practice) { g_startPractice = practice; }
+void GameApplication::setStartSlow(bool slow) { g_startSlow = slow; }
 
 bool GameApplication::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();

@@ -45,6 +45,9 @@ public:
     static int getStartStage();
     // Makes that first run a practice run.
     static void setStartPractice(bool practice);
+    // Makes that first run a slow one: a slow run instead of a normal one, or a practice run at
+    // the slow speed.
+    static void setStartSlow(bool slow);
 };
 
 // The library's initialisation, called once by the host when it loads the library: creates the

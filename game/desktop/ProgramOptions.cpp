@@ -50,6 +50,8 @@ const char* ProgramOptions::usage() {
            "  --seed N          seed of the loading gauge's random source (0 to 4294967295)\n"
            "  --stage N         start in the play scene of stage N (1 to 3) instead of the title\n"
            "  --practice        that run is a practice run (checkpoints, nothing saved)\n"
+           "  --slow            that run is at 75 % speed: a slow run with bests of its own, or\n"
+           "                    with --practice a practice run at that speed\n"
            "  --script FILE     scripted input, one event a line:\n"
            "                      FRAME tap X Y | down X Y | move X Y | up X Y | back |\n"
            "                      background | foreground | shot FILE.png | quit\n"
@@ -134,6 +136,10 @@ bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& ou
         }
         if (word == "--practice") {
             options.practice = true;
+            continue;
+        }
+        if (word == "--slow") {
+            options.slow = true;
             continue;
         }
         if (word == "--version") {

@@ -406,6 +406,7 @@ int runVornackProgram(int argc, const char* const* argv, const std::vector<std::
     if (options.hasSeed) RandomSource::setSeed(options.seed);
     GameApplication::setStartStage(options.stage);
     GameApplication::setStartPractice(options.practice);
+    GameApplication::setStartSlow(options.slow);
 
     TeeHost tee(host, platformHost);
     HostInterface* previousHost = setHost(&tee);

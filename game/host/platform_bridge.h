@@ -35,4 +35,5 @@ enum ScreenCode : int {
     SCREEN_HELP = 3,
     SCREEN_OVERLAY = 4,
     SCREEN_STAGE_SELECT = 5,
+    SCREEN_SETTINGS = 6,  // the settings page, over the title
 };

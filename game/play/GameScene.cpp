@@ -5,6 +5,7 @@
 #include <engine/EventDispatcher.h>
 #include <engine/Label.h>
 #include <engine/Menu.h>
+#include <engine/Scheduler.h>
 #include <engine/Sprite.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "play/GameLayer.h"
 #include "play/InputLayer.h"
 #include "play/PracticeRun.h"
+#include "services/PlayOptions.h"
 #include "services/SoundManager.h"
 #include "stage/GameMapLayer.h"
 #include "ui/AnimateCreator.h"
@@ -79,6 +81,7 @@ bool GameScene::initWithGameMode(GameMode mode, int stage) {
     isGameStart = false;
     isGameOver = false;
     stageNumber = stage;
+    playSpeed = PlayOptions::speedForRun(mode);
 
     addScoreDisplay();
     // Before the play layer, which reports its frames and inputs to it.
@@ -186,9 +189,34 @@ void GameScene::onEnter() {
     if (practice) practice->connect();
 }
 
+void GameScene::onEnterTransitionDidFinish() {
+    engine::Scene::onEnterTransitionDidFinish();
+    applyPlaySpeed();
+}
+
+void GameScene::onExitTransitionDidStart() {
+    restoreFullSpeed();
+    engine::Scene::onExitTransitionDidStart();
+}
+
 void GameScene::onExit() {
+    restoreFullSpeed();
     if (practice) practice->disconnect();
     engine::Scene::onExit();
+}
+
+void GameScene::applyPlaySpeed() {
+    // The whole game slows, actions and timers too, with the same fixed step every frame: the
+    // motion stays smooth and a script replays to the same trace.
+    if (playSpeed == 1.0f) return;
+    engine::Director::getInstance()->getScheduler()->setTimeScale(playSpeed);
+    isSlowed = true;
+}
+
+void GameScene::restoreFullSpeed() {
+    if (!isSlowed) return;
+    engine::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
+    isSlowed = false;
 }
 
 GameLayer* GameScene::rebuildPlayLayer() {

@@ -85,7 +85,16 @@ public:
 
     // Tells the host the play screen is shown and starts the in-game music.
     void onEnter() override;
+    // Once the screen is this scene's alone, the game runs at the run's speed...
+    void onEnterTransitionDidFinish() override;
+    // ...and from the moment it starts leaving, at full speed again.
+    void onExitTransitionDidStart() override;
     void onExit() override;
+
+    // The share of full speed the run plays at: 1, or the slow speed for a slow run and for a
+    // practice run with the slow speed on. A change takes effect when the scene next enters.
+    virtual float getPlaySpeed() const { return playSpeed; }
+    virtual void setPlaySpeed(float speed) { playSpeed = speed; }
 
     // The practice flow of a practice-mode scene, else null.
     PracticeRun* getPracticeRun() const { return practice.get(); }
@@ -146,6 +155,8 @@ private:
     void setInputEnabled(bool enabled);
     void removeChildIfPresent(int tag);
     void showGameOverDistance();
+    void applyPlaySpeed();
+    void restoreFullSpeed();
 
     GameMode gameMode = GAME_MODE_NORMAL;
     int stageNumber = 0;
@@ -153,5 +164,7 @@ private:
     bool isGameStart = false;
     bool isGameOver = false;
     int practiceStartSection = 1;
+    float playSpeed = 1.0f;
+    bool isSlowed = false;  // this scene set the scheduler's time scale and must set it back
     std::unique_ptr<PracticeRun> practice;
 };

@@ -92,7 +92,8 @@ void GameScene::gameClear(bool isClear) {
     setPauseButtonEnabled(false);
     setInputEnabled(false);
 
-    rankingReportScore(static_cast<long long>(score / 100), stageNumber);
+    // A slow run's score is not comparable with the others': it stays off the leaderboard.
+    if (gameMode != GAME_MODE_SLOW) rankingReportScore(static_cast<long long>(score / 100), stageNumber);
 
     engine::Scene* result = Navigation::result(gameMode, score, stageNumber, isClear);
     engine::Scene* fade = result ? engine::TransitionFade::create(RESULT_FADE, result) : nullptr;

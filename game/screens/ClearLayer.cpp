@@ -34,6 +34,8 @@ using engine::Vec2;
 constexpr engine::Color3B SELECTED_GREY(166, 166, 166);
 constexpr float MENU_SPACING = 10.0f;
 constexpr const char* REVIEW_KEY = "callReviewPopup";
+constexpr float SLOW_LABEL_SIZE = 20.0f;
+constexpr float SLOW_LABEL_DROP = 40.0f;
 
 // "どこまでいける？" with its two voiced syllables decomposed: と and て each followed by the
 // combining voiced mark U+3099 (10 code points, 30 bytes), sent exactly as stored.
@@ -193,6 +195,7 @@ void ClearLayer::initPortraitLayout() {
     }
 
     setBasicMenuPortrait(2);
+    if (gameMode == GAME_MODE_SLOW) addSlowLabel();
 
     engine::Node* retryMenu = getChildByTag(TAG_RETRY_MENU);
     engine::Node* retry = retryMenu ? retryMenu->getChildByName("retry") : nullptr;
@@ -208,6 +211,19 @@ void ClearLayer::initPortraitLayout() {
             addChild(twitterMenu, TAG_TWITTER_MENU, TAG_TWITTER_MENU);
         }
     }
+}
+
+void ClearLayer::addSlowLabel() {
+    // A slow run's record is its own: the label says which list the new mark and best belong to.
+    // The play scene stored this run's score before the screen opened, so the best includes it.
+    char text[48];
+    std::snprintf(text, sizeof text, "SLOW SPEED  BEST %lld%s",
+                  static_cast<long long>(BestScores::get(GAME_MODE_SLOW, stageNumber, 1) / 100), "%");
+    engine::Label* label = engine::Label::createWithTTF(text, fontFiles[3], SLOW_LABEL_SIZE);
+    if (!label) return;
+    label->enableOutline(engine::Color4B::BLACK, 1);
+    label->setPosition(VisibleRect::top() + Vec2(0, -SLOW_LABEL_DROP));
+    addChild(label, TAG_SLOW_LABEL, TAG_SLOW_LABEL);
 }
 
 void ClearLayer::setBasicMenuPortrait(int count) {
@@ -312,8 +328,10 @@ void ClearLayer::retryTouched(engine::Ref*) {
     sound->stopBackgroundMusic();
     sound->playSound(BUTTON_SOUND);
     reportFlurryWithEvent("E_RETRY_BUTTON");
-    // Every retry is a normal-mode run, whatever the finished run's mode.
-    if (engine::Scene* next = Navigation::play(GAME_MODE_NORMAL, stageNumber))
+    // A retry is a normal-mode run whatever the finished run's mode, except that a slow run's
+    // retry is slow again.
+    const GameMode retryMode = gameMode == GAME_MODE_SLOW ? GAME_MODE_SLOW : GAME_MODE_NORMAL;
+    if (engine::Scene* next = Navigation::play(retryMode, stageNumber))
         director->replaceScene(engine::TransitionFade::create(0.8f, next));
 }
 

@@ -24,6 +24,7 @@ public:
     static constexpr int TAG_DETAIL_PANEL = 4;
     static constexpr int TAG_SMALL_PANEL = 5;
     static constexpr int TAG_PROGRESS_LABEL = 10;
+    static constexpr int TAG_SLOW_LABEL = 12;
     static constexpr int TAG_NEW_RECORD = 21;
     static constexpr int TAG_RETRY_MENU = 23;
     static constexpr int TAG_TITLE_MENU = 24;
@@ -60,6 +61,8 @@ public:
     void initPortraitLayout();
     // Builds the retry and title menus; the layout passes 2.
     void setBasicMenuPortrait(int count);
+    // Adds the label of a slow run's screen: the speed and the stage's slow best.
+    void addSlowLabel();
     // Adds the clear particles above the top of the visible area.
     void particleEnding();
     // Asks the host for the review prompt.

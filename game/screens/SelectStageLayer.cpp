@@ -17,8 +17,9 @@
 #include "play/PracticeLog.h"
 #include "play/PracticeRecord.h"
 #include "screens/TitleLayer.h"
+#include "services/BestScores.h"
+#include "services/PlayOptions.h"
 #include "services/PlayRecords.h"
-#include "services/PrivateUserDefault.h"
 #include "services/SoundManager.h"
 #include "ui/FontFiles.h"
 #include "ui/GameViewHelper.h"
@@ -59,6 +60,8 @@ void addBestLabel(engine::Sprite* image, const char* text) {
 constexpr float SWITCH_LABEL_SIZE = 16.0f;
 constexpr const char* PRACTICE_OFF_TEXT = "PRACTICE  OFF";
 constexpr const char* PRACTICE_ON_TEXT = "PRACTICE  ON";
+constexpr const char* SLOW_TEXT = "SLOW SPEED 75%";
+constexpr float SLOW_LABEL_GAP = 4.0f;
 
 constexpr float STRIP_HEIGHT = 7.0f;
 constexpr float STRIP_GAP = 1.5f;
@@ -130,6 +133,9 @@ bool SelectStageLayer::init() {
         heading->setPosition(W / 2, H - heading->getBoundingBox().size.height / 2 - margin);
         addChild(heading, TAG_HEADING, TAG_HEADING);
     }
+    // With the slow speed on, runs from here are slow runs and the buttons show their bests.
+    const GameMode bestMode = PlayOptions::modeForRun(GAME_MODE_NORMAL);
+    if (bestMode == GAME_MODE_SLOW) addSlowLabel();
 
     std::vector<engine::MenuItem*> stages;
     for (int stage = 1; stage <= 3; ++stage) {
@@ -137,7 +143,7 @@ bool SelectStageLayer::init() {
         engine::Sprite* normal = engine::Sprite::createWithSpriteFrameName(frame);
         engine::Sprite* selected = tintedSprite(frame, SELECTED_GREY);
         engine::Sprite* disabled = engine::Sprite::createWithSpriteFrameName(LOCK_FRAME);
-        const int32_t best = static_cast<int32_t>(PrivateUserDefault::getNormalStageBestScore(stage, 1));
+        const int32_t best = static_cast<int32_t>(BestScores::get(bestMode, stage, 1));
         if (best >= 1) {
             char text[24];
             std::snprintf(text, sizeof text, "%d%s", best / 100, "%");
@@ -180,6 +186,18 @@ bool SelectStageLayer::init() {
     const float backTop = backItem ? 75 * m + backItem->getBoundingBox().size.height : 0.0f;
     addPracticeSwitch(W / 2, (stagesBottom + backTop) / 2);
     return true;
+}
+
+void SelectStageLayer::addSlowLabel() {
+    engine::Label* label = engine::Label::createWithTTF(SLOW_TEXT, fontFiles[3], SWITCH_LABEL_SIZE);
+    if (!label) return;
+    label->enableOutline(engine::Color4B::BLACK, BEST_LABEL_OUTLINE);
+    const engine::Node* heading = getChildByTag(TAG_HEADING);
+    const float headingBottom = heading ? heading->getBoundingBox().getMinY()
+                                        : engine::Director::getInstance()->getWinSize().height - SLOW_LABEL_GAP;
+    label->setAnchorPoint(Vec2(0.5f, 1.0f));
+    label->setPosition(engine::Director::getInstance()->getWinSize().width / 2, headingBottom - SLOW_LABEL_GAP);
+    addChild(label, TAG_SLOW_LABEL, TAG_SLOW_LABEL);
 }
 
 void SelectStageLayer::addPracticeSwitch(float x, float y) {
@@ -308,8 +326,9 @@ void SelectStageLayer::playTouched() {
     SoundManager* sound = SoundManager::getInstance();
     sound->stopBackgroundMusic();
     sound->playSound(BUTTON_SOUND);
-    engine::Scene* next = getGameMode() == GAME_MODE_PRACTICE ? Navigation::practice(getStageNumber(), practiceSection)
-                                                              : Navigation::play(getGameMode(), getStageNumber());
+    engine::Scene* next = getGameMode() == GAME_MODE_PRACTICE
+                              ? Navigation::practice(getStageNumber(), practiceSection)
+                              : Navigation::play(PlayOptions::modeForRun(getGameMode()), getStageNumber());
     if (next) director->replaceScene(engine::TransitionFade::create(0.8f, next));
 }
 

@@ -28,6 +28,8 @@ public:
     // Stage s's death strip is a menu tagged TAG_DEATH_STRIP_BASE + s.
     static constexpr int TAG_DEATH_STRIP_BASE = 40;
     static constexpr int Z_DEATH_STRIP = 19;
+    // The label saying the stage buttons show slow bests (only while the slow speed is on).
+    static constexpr int TAG_SLOW_LABEL = 50;
 
     static constexpr const char* BUTTON_SOUND = "SE_Button.mp3";
 
@@ -68,6 +70,7 @@ private:
     // Continues a stage choice once mode and stage are stored.
     void openLoading();
     void addPracticeSwitch(float x, float y);
+    void addSlowLabel();
     // The strip of ten cells under a stage button (`button` in layer space) and its run count.
     void addDeathStrip(int stage, const engine::Rect& button);
     void enableDeathStrips();

@@ -16,6 +16,7 @@
 #include "host/platform_bridge.h"
 #include "screens/HelpLayer.h"
 #include "screens/SelectStageLayer.h"
+#include "screens/SettingsLayer.h"
 #include "services/PrivateUserDefault.h"
 #include "services/SoundManager.h"
 #include "ui/CommonFunction.h"
@@ -161,9 +162,11 @@ void TitleLayer::initPortraitLayout() {
     }
     MenuItemSpriteFrame* help = makeButton(
         "title_icon_help.png", [this](engine::Ref* s) { helpTouched(s); }, TAG_HELP_ITEM);
-    if (engine::Menu* iconMenu = makeMenu({sound, help})) {
+    MenuItemSpriteFrame* settings = makeButton(
+        "title_icon_settings.png", [this](engine::Ref* s) { settingsTouched(s); }, TAG_SETTINGS_ITEM);
+    if (engine::Menu* iconMenu = makeMenu({sound, help, settings})) {
         iconMenu->alignItemsHorizontallyWithPadding(ICON_SPACING);
-        const float count = 2.0f;
+        const float count = static_cast<float>(iconMenu->getChildrenCount());
         const float helpWidth = help ? help->getBoundingBox().size.width : 0.0f;
         const float toggleHeight = sound ? sound->getBoundingBox().size.height : 0.0f;
         iconMenu->setPosition(((helpWidth + ICON_SPACING) * count - ICON_SPACING) / 2.0f + ICON_MARGIN_LEFT,
@@ -293,6 +296,12 @@ void TitleLayer::soundTouched(engine::Ref*) {
         sound->playBackgroundMusic(MUSIC, true);
         reportFlurryWithEvent("T_SOUND_ON");
     }
+}
+
+void TitleLayer::settingsTouched(engine::Ref*) {
+    if (getChildByTag(TAG_SETTINGS)) return;
+    SoundManager::getInstance()->playSound(BUTTON_SOUND);
+    if (SettingsLayer* settings = SettingsLayer::create()) addChild(settings, TAG_SETTINGS, TAG_SETTINGS);
 }
 
 void TitleLayer::helpTouched(engine::Ref*) {

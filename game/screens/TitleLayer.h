@@ -1,7 +1,7 @@
 // The title screen: the first scene of the application and the one every return to the title
 // leads to. It is itself a scene. It shows the animated title over a three-part background, the
-// start and world-ranking buttons, the maker's-apps button with its new mark, the sound and help
-// icons and the best-score label; it plays the title music and answers the back key with the
+// start and world-ranking buttons, the maker's-apps button with its new mark, the sound, help and
+// settings icons and the best-score label; it plays the title music and answers the back key with the
 // exit prompt.
 #pragma once
 
@@ -22,12 +22,14 @@ public:
     static constexpr int TAG_NEW_MARK = 23;
     static constexpr int TAG_BEST_LABEL = 26;
     static constexpr int TAG_HELP = 28;
+    static constexpr int TAG_SETTINGS = 30;
     // Item tags inside the menus.
     static constexpr int TAG_START_ITEM = 14;
     static constexpr int TAG_RANKING_ITEM = 15;
     static constexpr int TAG_MORE_APPS_ITEM = 18;
     static constexpr int TAG_SOUND_ITEM = 19;
     static constexpr int TAG_HELP_ITEM = 22;
+    static constexpr int TAG_SETTINGS_ITEM = 29;
 
     // Seconds since the last visit of the maker's page after which the new mark shows again.
     static constexpr long long NEW_MARK_INTERVAL = 863999;
@@ -67,12 +69,14 @@ public:
 
     // Button callbacks. Start fades to the stage select; ranking shows the leaderboard and the
     // interstitial; maker's apps opens the maker's page and clears the new mark; the sound toggle
-    // switches effects and music together (no effect sound); help opens the help overlay.
+    // switches effects and music together (no effect sound); help opens the help overlay;
+    // settings opens the settings page over the title (once).
     void startTouched(engine::Ref* sender);
     void rankingTouched(engine::Ref* sender);
     void tamselMoreAppsTouched(engine::Ref* sender);
     void soundTouched(engine::Ref* sender);
     void helpTouched(engine::Ref* sender);
+    void settingsTouched(engine::Ref* sender);
 
     bool getIsPortrait() const { return isPortrait; }
 

@@ -4,12 +4,18 @@
 
 #include "services/PrivateUserDefault.h"
 
+bool BestScores::keepsBests(GameMode mode) {
+    return mode == GAME_MODE_NORMAL || mode == GAME_MODE_PREMIUM || mode == GAME_MODE_SLOW;
+}
+
 int64_t BestScores::get(GameMode mode, int stage, int rank) {
     switch (mode) {
         case GAME_MODE_PREMIUM:
             return PrivateUserDefault::getPremiumStageBestScore(stage, rank);
         case GAME_MODE_NORMAL:
             return PrivateUserDefault::getNormalStageBestScore(stage, rank);
+        case GAME_MODE_SLOW:
+            return PrivateUserDefault::getSlowStageBestScore(stage, rank);
         case GAME_MODE_PRACTICE:
             break;
     }
@@ -24,13 +30,16 @@ void BestScores::set(GameMode mode, int stage, int rank, int64_t value) {
         case GAME_MODE_NORMAL:
             PrivateUserDefault::setNormalStageBestScore(stage, rank, value);
             return;
+        case GAME_MODE_SLOW:
+            PrivateUserDefault::setSlowStageBestScore(stage, rank, value);
+            return;
         case GAME_MODE_PRACTICE:
             return;
     }
 }
 
 int BestScores::insert(GameMode mode, int stage, int64_t value) {
-    if (mode != GAME_MODE_NORMAL && mode != GAME_MODE_PREMIUM) return 0;
+    if (!keepsBests(mode)) return 0;
     int64_t best[RANKS + 1] = {};
     for (int rank = 1; rank <= RANKS; ++rank) best[rank] = get(mode, stage, rank);
 

@@ -1,4 +1,5 @@
-// A stage's three best scores per play mode (rank 1 best), kept in the saved records.
+// A stage's three best scores per play mode (rank 1 best), kept in the saved records. Normal,
+// premium and slow runs keep their own three; practice keeps none.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,11 @@ class BestScores {
 public:
     static constexpr int RANKS = 3;
 
-    // The score at a rank (1 best); 0 when absent or for a mode other than normal or premium.
+    // True for the modes that keep bests: normal, premium and slow.
+    static bool keepsBests(GameMode mode);
+    // The score at a rank (1 best); 0 when absent or for a mode that keeps no bests.
     static int64_t get(GameMode mode, int stage, int rank);
-    // Stores the score at a rank and flushes; nothing for a mode other than normal or premium.
+    // Stores the score at a rank and flushes; nothing for a mode that keeps no bests.
     static void set(GameMode mode, int stage, int rank, int64_t value);
     // Inserts `value` at the first rank it beats, moving the lower ones down (an equal score goes
     // below). The writes are one store transaction with one commit, so the stored list is never

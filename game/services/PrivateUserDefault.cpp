@@ -120,6 +120,13 @@ void PrivateUserDefault::setPremiumStageBestScore(int stage, int rank, int64_t s
     setValue(stageKeyName("BestScore_StageNumber_Premium_%d", stage, rank), score);
 }
 
+int64_t PrivateUserDefault::getSlowStageBestScore(int stage, int rank) {
+    return getValue(stageKeyName("BestScore_StageNumber_Slow_%d", stage, rank), int64_t{0});
+}
+void PrivateUserDefault::setSlowStageBestScore(int stage, int rank, int64_t score) {
+    setValue(stageKeyName("BestScore_StageNumber_Slow_%d", stage, rank), score);
+}
+
 void PrivateUserDefault::beginGroup() { store()->beginGroup(); }
 
 bool PrivateUserDefault::endGroup() { return store()->endGroup(); }

@@ -59,6 +59,8 @@ public:
     static void setNormalStageBestScore(int stage, int rank, int64_t score);
     static int64_t getPremiumStageBestScore(int stage, int rank);
     static void setPremiumStageBestScore(int stage, int rank, int64_t score);
+    static int64_t getSlowStageBestScore(int stage, int rank);
+    static void setSlowStageBestScore(int stage, int rank, int64_t score);
 
     // Groups the writes up to the matching endGroup() into one store transaction: the setters'
     // flushes are deferred and endGroup() commits them together. Groups nest.

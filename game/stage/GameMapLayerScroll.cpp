@@ -132,7 +132,7 @@ void GameMapLayer::reportProgress() {
 
 void GameMapLayer::updateForStageScroll(float dt) {
     using namespace engine;
-    const float step = std::clamp(dt, GamePlayer::MIN_STEP, GamePlayer::MAX_STEP);
+    const float step = GamePlayer::clampStep(dt);
     GamePlayer* player = getPlayer();
     const float s = getScale();
     // The view (the course window) in stage-layer space, taken before anything moves this frame.

@@ -134,6 +134,29 @@ def question_icon():
     return words("?", size=22, shadow=None)
 
 
+def gear_icon():
+    """A cog of eight teeth around a hole, for the settings button."""
+    rows = [
+        "......XXXX......",
+        "......XXXX......",
+        "..XX..XXXX..XX..",
+        ".XXXXXXXXXXXXXX.",
+        "..XXXXXXXXXXXX..",
+        "..XXXX....XXXX..",
+        "XXXXX......XXXXX",
+        "XXXX........XXXX",
+        "XXXX........XXXX",
+        "XXXXX......XXXXX",
+        "..XXXX....XXXX..",
+        "..XXXXXXXXXXXX..",
+        ".XXXXXXXXXXXXXX.",
+        "..XX..XXXX..XX..",
+        "......XXXX......",
+        "......XXXX......",
+    ]
+    return cv.outline(cv.pad(cv.from_ascii(rows, {"X": WHITE}), 1), INK)
+
+
 def stars(count, colour=YELLOW):
     img = cv.new(count * 13, 12)
     for i in range(count):
@@ -308,6 +331,7 @@ def title_small_frames():
         "title_icon_speaker_on.png": round_button(32, "blue", icon_speaker(True)),
         "title_icon_speaker_off.png": round_button(32, "grey", icon_speaker(False)),
         "title_icon_help.png": round_button(32, "blue", question_icon()),
+        "title_icon_settings.png": round_button(32, "blue", gear_icon()),
     }
 
 

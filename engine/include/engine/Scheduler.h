@@ -19,7 +19,14 @@ public:
     Scheduler();
     ~Scheduler();
 
+    // Steps everything with dt × the time scale.
     void update(float dt);
+
+    // The factor every step's dt is multiplied by (1 by default): below 1 the whole game, its
+    // actions and timers included, runs slower at the same number of steps a second, so a fixed
+    // dt stays a fixed dt. A factor that is not positive and finite is refused (stays as it was).
+    void setTimeScale(float scale);
+    float getTimeScale() const { return timeScale_; }
 
     // Targets are opaque keys (usually a Node*); a paused target's entries do not run.
     void scheduleUpdate(void* target, const std::function<void(float)>& callback, bool paused);
@@ -40,6 +47,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     ActionManager* actionManager_ = nullptr;
+    float timeScale_ = 1.0f;
 };
 
 }  // namespace engine

@@ -146,7 +146,13 @@ Scheduler::Scheduler() : impl_(std::make_unique<Impl>()) {}
 
 Scheduler::~Scheduler() = default;
 
+void Scheduler::setTimeScale(float scale) {
+    if (scale > 0.0f && std::isfinite(scale)) timeScale_ = scale;
+}
+
 void Scheduler::update(float dt) {
+    // Multiplying by exactly 1 leaves dt's bits as they are.
+    dt *= timeScale_;
     Impl& s = *impl_;
     assert(!s.stepping && "Scheduler::update is not re-entrant");
     s.stepping = true;

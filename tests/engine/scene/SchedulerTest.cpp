@@ -1,9 +1,13 @@
 // The order of one frame, changes made during a frame, and timer timing.
 #include <engine/Action.h>
 #include <engine/Actions.h>
+#include <engine/Director.h>
 #include <engine/Scene.h>
 #include <engine/Scheduler.h>
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
 
 #include "CoreTestNodes.h"
 #include "HeadlessDirector.h"
@@ -183,4 +187,55 @@ TEST(SchedulerPause, APausedNodeKeepsNewActionsAndTimersStillUntilResumed) {
     headless.step(2);  // for both, the first step counts as time zero
     EXPECT_NEAR(node->getPositionX(), 1.0f, 1e-4);
     EXPECT_EQ(fired, 1);
+}
+
+TEST(SchedulerTimeScale, ActionsUpdatesAndTimersAllSeeTheScaledStep) {
+    Scheduler scheduler;
+    int target = 0;
+    std::vector<float> updates;
+    int timerCalls = 0;
+    scheduler.scheduleUpdate(
+        &target, [&updates](float dt) { updates.push_back(dt); }, false);
+    // Once after 0.75 s of scaled time: at half speed that is 1.5 s of quarter-second frames.
+    scheduler.schedule([&timerCalls](float) { ++timerCalls; }, &target, 0.0f, 0, 0.75f, false, "once");
+    scheduler.setTimeScale(0.5f);
+    std::vector<int> callsPerFrame;
+    for (int frame = 0; frame < 8; ++frame) {
+        const int before = timerCalls;
+        scheduler.update(0.25f);
+        callsPerFrame.push_back(timerCalls - before);
+    }
+    EXPECT_EQ(updates, std::vector<float>(8, 0.125f));
+    EXPECT_EQ(callsPerFrame, (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 0}));
+}
+
+TEST(SchedulerTimeScale, ScaleOneKeepsTheStepsBitsAndBadScalesAreRefused) {
+    Scheduler scheduler;
+    int target = 0;
+    float seen = 0.0f;
+    scheduler.scheduleUpdate(
+        &target, [&seen](float dt) { seen = dt; }, false);
+    const float oddStep = 0.016666668f;
+    scheduler.update(oddStep);
+    EXPECT_EQ(seen, oddStep);
+    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        scheduler.setTimeScale(0.75f);
+        scheduler.setTimeScale(bad);
+        EXPECT_EQ(scheduler.getTimeScale(), 0.75f) << bad;
+    }
+    scheduler.update(oddStep);
+    EXPECT_EQ(seen, oddStep * 0.75f);
+}
+
+TEST(SchedulerTimeScale, ADirectorsActionsRunAtTheScale) {
+    testsupport::HeadlessDirector headless;
+    engine::Scene* scene = engine::Scene::create();
+    Node* node = Node::create();
+    scene->addChild(node);
+    headless.run(scene);
+    engine::Director::getInstance()->getScheduler()->setTimeScale(0.5f);
+    node->runAction(engine::MoveBy::create(1.0f, engine::Vec2(60, 0)));
+    headless.step(61);  // the first step is time zero; 60 more are half a second of action time
+    EXPECT_NEAR(node->getPositionX(), 30.0f, 1e-3);
+    engine::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
 }
