@@ -37,9 +37,9 @@ struct SwitchText {
     const char* on;
     const char* note;
 };
-constexpr SwitchText ONE_SWITCH_TEXT = {"ONE-SWITCH JET  OFF", "ONE-SWITCH JET  ON", "JET: TAP TO START, TAP AGAIN TO STOP"};
-constexpr SwitchText SLOW_TEXT = {"SLOW SPEED  OFF", "SLOW SPEED  ON",
-                                  "THE GAME AT 75% SPEED, WITH BESTS OF ITS OWN"};
+constexpr SwitchText ONE_SWITCH_TEXT = {"ONE-SWITCH JET  OFF", "ONE-SWITCH JET  ON",
+                                        "JET: TAP TO START, TAP AGAIN TO STOP"};
+constexpr SwitchText SLOW_TEXT = {"SLOW SPEED  OFF", "SLOW SPEED  ON", "THE GAME AT 75% SPEED, WITH BESTS OF ITS OWN"};
 
 engine::Label* outlinedLabel(const char* text, float size, const engine::Color3B& color) {
     engine::Label* label = engine::Label::createWithTTF(text, fontFiles[3], size);
@@ -107,7 +107,8 @@ bool SettingsLayer::init() {
         return std::min(scale.x, scale.y);
     }();
 
-    if (engine::LayerColor* backing = engine::LayerColor::create(BACKING_COLOR)) addChild(backing, TAG_BACKING, TAG_BACKING);
+    if (engine::LayerColor* backing = engine::LayerColor::create(BACKING_COLOR))
+        addChild(backing, TAG_BACKING, TAG_BACKING);
     if (engine::Label* heading = outlinedLabel("SETTINGS", HEADING_SIZE, OFF_COLOR)) {
         heading->setPosition(c.x, VisibleRect::top().y - VisibleRect::getVisibleRect().size.height * 0.2f);
         addChild(heading, TAG_HEADING, TAG_HEADING);

@@ -13,7 +13,8 @@ vornack_target_command(vornack_command vornack)
 set(program_test_sources
   ${CMAKE_CURRENT_LIST_DIR}/desktop/ProgramRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop/ProgramTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/desktop/PracticeProgramTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/desktop/PracticeProgramTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/desktop/OptionsProgramTest.cpp)
 if(CMAKE_CROSSCOMPILING)
   message(STATUS "Real-window program tests skipped: not run under emulation")
 else()

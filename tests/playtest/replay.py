@@ -4,7 +4,11 @@
 By default it passes when the trace shows the run ending cleared: a "gameEnd" event with the value
 true (CTest `playtest.stageN`). With --digests FILE it passes when the trace's SHA-256 is the one
 FILE records for the stage (CTest `playtest.trace_digest.stageN`), the same bits on every CPU;
---update rewrites that line instead (scripts/update-trace-digests.sh).
+--update rewrites that line instead (scripts/update-trace-digests.sh). With --slow the program
+plays at the slow speed (three quarters of full speed) and the script's frame numbers are
+stretched to match (x 4/3, rounded), so a clearing script still clears (CTest
+`playtest.slow_stageN`); its digest is the one recorded as slow_stageN
+(`playtest.trace_digest.slow_stageN`).
 
   replay.py --vornack BUILD/vornack --stage 1 --script tests/playtest/stage1.script
   replay.py --vornack BUILD/vornack --stage 1 --script ... --digests tests/playtest/trace_digests.txt
@@ -24,16 +28,37 @@ import tempfile
 DIGESTS_HEADER = """\
 # SHA-256 of each stage's clearing trace: tests/playtest/stageN.script played by the real program,
 # headless, --frame 160x284 --seed 1, recorded on x86-64. Every CPU must give the same bytes.
+# slow_stageN: the same script played with --slow, its frames stretched to the slow speed.
 # After a change that moves the simulation on purpose: scripts/update-trace-digests.sh
 """
+
+
+SLOW_SPEED = 0.75  # the game's slow speed
+
+
+def stretched_script(path, out):
+    """Writes the script with every frame number stretched to the slow speed; returns out."""
+    lines = []
+    with open(path) as f:
+        for line in f:
+            words = line.split(None, 1)
+            if words and words[0].isdigit():
+                line = "%d %s" % (round(int(words[0]) / SLOW_SPEED), words[1] if len(words) > 1 else "\n")
+            lines.append(line)
+    with open(out, "w") as f:
+        f.writelines(lines)
+    return out
 
 
 def run_trace(args, work):
     """Plays the script and returns the trace's lines, or None (after saying why) on a failure."""
     trace = os.path.join(work, "trace.jsonl")
+    script = stretched_script(args.script, os.path.join(work, "slow.script")) if args.slow else args.script
     command = shlex.split(args.emulator) + [
-        args.vornack, "--headless", "--stage", str(args.stage), "--script", args.script, "--trace", trace,
+        args.vornack, "--headless", "--stage", str(args.stage), "--script", script, "--trace", trace,
         "--frame", "160x284", "--seed", "1", "--data", os.path.join(work, "data")]
+    if args.slow:
+        command.append("--slow")
     result = subprocess.run(command, capture_output=True, text=True)
     if result.returncode != 0:
         print("vornack exited with %d: %s" % (result.returncode, result.stderr.strip()))
@@ -83,8 +108,7 @@ def read_digests(path):
     return digests
 
 
-def check_digest(stage, trace, path, update):
-    name = "stage%d" % stage
+def check_digest(name, trace, path, update):
     digests = read_digests(path)
     actual = describe(trace)
     if update:
@@ -97,7 +121,7 @@ def check_digest(stage, trace, path, update):
         return 0
     expected = digests.get(name)
     if expected != actual:
-        print("%s: the clearing trace differs from the recorded one\n  recorded: %s\n  this run: %s\n"
+        print("%s: the trace differs from the recorded one\n  recorded: %s\n  this run: %s\n"
               "(a change to the simulation on purpose: regenerate with scripts/update-trace-digests.sh)"
               % (name, expected, actual))
         return 1
@@ -113,13 +137,16 @@ def main():
     parser.add_argument("--script", required=True)
     parser.add_argument("--digests", help="check the trace against this file's digest instead")
     parser.add_argument("--update", action="store_true", help="with --digests: record this run's digest")
+    parser.add_argument("--slow", action="store_true",
+                        help="play at the slow speed, the script stretched to it (digest slow_stageN)")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as work:
         trace = run_trace(args, work)
     if trace is None:
         return 1
     if args.digests:
-        return check_digest(args.stage, trace, args.digests, args.update)
+        name = ("slow_stage%d" if args.slow else "stage%d") % args.stage
+        return check_digest(name, trace, args.digests, args.update)
     return check_cleared(args.stage, trace)
 
 

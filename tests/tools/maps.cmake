@@ -39,6 +39,17 @@ foreach(stage 1 2 3)
   set_tests_properties(playtest.stage${stage} playtest.trace_digest.stage${stage}
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endforeach()
+# The same scripts at the slow speed, their frames stretched to it: the slow game is the same game
+# in slower time, so they clear too, with a trace of their own that is the same on every CPU.
+foreach(stage 1 2 3)
+  set(replay ${VORNACK_MAPS_PYTHON} ${VORNACK_PLAYTEST_DIR}/replay.py --slow
+      --vornack ${vornack_command} --stage ${stage} --script ${VORNACK_PLAYTEST_DIR}/stage${stage}.script)
+  add_test(NAME playtest.slow_stage${stage} COMMAND ${replay})
+  add_test(NAME playtest.trace_digest.slow_stage${stage}
+    COMMAND ${replay} --digests ${VORNACK_PLAYTEST_DIR}/trace_digests.txt)
+  set_tests_properties(playtest.slow_stage${stage} playtest.trace_digest.slow_stage${stage}
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endforeach()
 
 # ...and clears it at every portrait shape from 3:4 to 9:21 with the same trace as on the
 # reference screen.

@@ -1,6 +1,9 @@
-// The player on its own: statuses, vertical motion, touches, animations and sounds.
+// The player on its own: statuses, vertical motion, touches (held and one-switch jet),
+// animations and sounds.
 #include <engine/Actions.h>
+#include <engine/Director.h>
 #include <engine/Scene.h>
+#include <engine/Scheduler.h>
 #include <engine/SpriteFrameCache.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include "StageWorld.h"
 #include "actors/GamePlayer.h"
 #include "events/GameEvents.h"
+#include "services/PlayOptions.h"
 
 namespace {
 
@@ -179,6 +183,28 @@ TEST_F(PlayerTest, FrameTimeIsClampedBeforeIntegrating) {
     }
 }
 
+TEST_F(PlayerTest, TheClampRangeScalesWithTheTimeScale) {
+    // At three quarters of full speed every bound is three quarters as long, so a steady 1/60 s
+    // frame moves three quarters as far instead of being clamped back up to 1/60 s.
+    engine::Director::getInstance()->getScheduler()->setTimeScale(0.75f);
+    const struct {
+        float dt, firstStep;
+    } cases[] = {
+        {1.0f / 60.0f, 4.0f * (0.75f / 60.0f) * 100.0f},
+        {0.1f, 4.0f * 0.025f * 0.75f * 100.0f},
+        {0.001f, 4.0f * (0.75f / 60.0f) * 100.0f},
+        {0.02f, 4.0f * 0.02f * 0.75f * 100.0f},
+    };
+    for (const auto& c : cases) {
+        player->setStatus(GamePlayer::Stay);
+        player->setPositionY(100);
+        player->setStatus(GamePlayer::Jump);
+        world.step(1, c.dt);
+        EXPECT_NEAR(player->getPositionY() - 100, c.firstStep, 1e-3) << c.dt;
+    }
+    engine::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
+}
+
 TEST_F(PlayerTest, FallingSpeedStopsAtTerminalOutsideJet) {
     player->setStatus(GamePlayer::Fall);
     for (Status status : {GamePlayer::Fall, GamePlayer::Kick}) {
@@ -312,6 +338,84 @@ TEST_F(PlayerTest, JetThrustFollowsTheHeldScreenAfterTheClimb) {
     // No terminal speed in jet mode.
     world.step(300);
     EXPECT_LT(player->getJetSpeedY(), -1000.0f);
+}
+
+TEST_F(PlayerTest, OneSwitchJetTogglesTheThrustOnEachTapAndIgnoresReleases) {
+    player->setOneSwitchJet(true);
+    player->setStatus(GamePlayer::Jet);
+    world.step(40);  // climb over, gliding
+    const struct {
+        bool tap;  // a tap's beginning, else its end
+        bool thrust;
+    } touches[] = {{true, true}, {false, true}, {true, false}, {false, false}, {true, true}, {true, false}};
+    int step = 0;
+    for (const auto& t : touches) {
+        SCOPED_TRACE(testing::Message() << "touch " << step++);
+        const float before = player->getJetSpeedY();
+        const bool changes = t.thrust != player->isJetTouch();
+        if (t.tap)
+            world.touchBegan();
+        else
+            world.touchEnded();
+        EXPECT_EQ(player->isJetTouch(), t.thrust);
+        if (changes) {
+            // A change of thrust restarts its curve from the speed it had, as a press or a
+            // release does with the screen held.
+            EXPECT_FLOAT_EQ(player->getLastJetSpeedY(), before);
+            EXPECT_FLOAT_EQ(player->getJetTime(), 0.0f);
+        }
+        world.step(3);
+        if (t.thrust)
+            EXPECT_GT(player->getJetSpeedY(), player->getLastJetSpeedY());
+        else
+            EXPECT_LT(player->getJetSpeedY(), player->getLastJetSpeedY());
+    }
+}
+
+TEST_F(PlayerTest, OneSwitchTapsDuringTheClimbChooseTheThrustAfterIt) {
+    for (int taps = 0; taps <= 3; ++taps) {
+        SCOPED_TRACE(testing::Message() << taps << " taps during the climb");
+        player->setStatus(GamePlayer::Stay);
+        player->setOneSwitchJet(true);
+        const int sounds = world.soundCount("SE_Jet.mp3");
+        player->setStatus(GamePlayer::Jet);
+        world.step(2);
+        for (int i = 0; i < taps; ++i) {
+            world.touchBegan();
+            world.touchEnded();
+            world.step(2);
+        }
+        // The climb's flame and sound are not restarted by those taps.
+        EXPECT_EQ(world.soundCount("SE_Jet.mp3"), sounds + 1);
+        while (player->getJetInitWaitTime() > 0.0f) world.step(1);
+        EXPECT_EQ(player->isJetTouch(), taps % 2 == 1);
+        const float atEnd = player->getJetSpeedY();
+        world.step(2);
+        if (taps % 2 == 1)
+            EXPECT_GT(player->getJetSpeedY(), atEnd);  // still climbing
+        else
+            EXPECT_LT(player->getJetSpeedY(), atEnd);  // gliding, as with the screen held
+    }
+}
+
+TEST_F(PlayerTest, OneSwitchThrustLeftOnDoesNotCarryIntoTheNextFlight) {
+    player->setOneSwitchJet(true);
+    player->setStatus(GamePlayer::Jet);
+    world.step(40);
+    world.touchBegan();
+    ASSERT_TRUE(player->isJetTouch());
+    player->setStatus(GamePlayer::Fall);  // out of jet mode with the thrust on
+    player->setStatus(GamePlayer::Jet);
+    while (player->getJetInitWaitTime() > 0.0f) world.step(1);
+    EXPECT_FALSE(player->isJetTouch());
+}
+
+TEST_F(PlayerTest, TheOneSwitchIsReadFromTheStoredOptionWhenThePlayerIsMade) {
+    EXPECT_FALSE(player->isOneSwitchJet());
+    PlayOptions::setOneSwitchJet(true);
+    GamePlayer* second = GamePlayer::create();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isOneSwitchJet());
 }
 
 TEST_F(PlayerTest, StayResetsTheJetButNotItsClimbTime) {

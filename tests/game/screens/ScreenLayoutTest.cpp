@@ -24,6 +24,7 @@
 #include "screens/ClearLayer.h"
 #include "screens/HelpLayer.h"
 #include "screens/SelectStageLayer.h"
+#include "screens/SettingsLayer.h"
 #include "screens/TitleLayer.h"
 #include "services/PrivateUserDefault.h"
 #include "ui/GameViewHelper.h"
@@ -214,6 +215,7 @@ TEST_P(ScreenLayout, TitleAndHelp) {
          {"new mark", child(title, TitleLayer::TAG_NEW_MARK)},
          {"sound", child(icons, TitleLayer::TAG_SOUND_ITEM)},
          {"help", child(icons, TitleLayer::TAG_HELP_ITEM)},
+         {"settings", child(icons, TitleLayer::TAG_SETTINGS_ITEM)},
          {"best", title->getBestLabel()}},
         {{"maker's apps", "new mark"}});
 
@@ -222,6 +224,22 @@ TEST_P(ScreenLayout, TitleAndHelp) {
     const Node* help = child(title, TitleLayer::TAG_HELP);
     ASSERT_NE(help, nullptr);
     expectLaidOut("help", {{"help page", child(help, HelpLayer::TAG_PICTURE)}});
+}
+
+TEST_P(ScreenLayout, SettingsPage) {
+    world->show(TitleLayer::scene());
+    world->step(2);
+    auto* title = world->screen<TitleLayer>();
+    ASSERT_NE(title, nullptr);
+    world->tapNode(child(child(title, TitleLayer::TAG_ICON_MENU), TitleLayer::TAG_SETTINGS_ITEM));
+    world->step();
+    const Node* page = child(title, TitleLayer::TAG_SETTINGS);
+    ASSERT_NE(page, nullptr);
+    const Node* menu = child(page, SettingsLayer::TAG_MENU);
+    expectLaidOut("settings", {{"heading", child(page, SettingsLayer::TAG_HEADING)},
+                               {"one-switch jet", child(menu, SettingsLayer::TAG_ONE_SWITCH_ITEM)},
+                               {"slow speed", child(menu, SettingsLayer::TAG_SLOW_ITEM)},
+                               {"back", child(menu, SettingsLayer::TAG_BACK_ITEM)}});
 }
 
 TEST_P(ScreenLayout, SelectAndLoading) {

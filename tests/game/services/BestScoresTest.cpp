@@ -15,6 +15,7 @@
 
 #include "TestSupport.h"
 #include "play/GameScene.h"
+#include "services/BestScores.h"
 #include "services/PrivateUserDefault.h"
 
 namespace {
@@ -84,19 +85,36 @@ TEST(BestScores, ANewScoreGoesAtTheFirstRankItBeatsAndOnlyThenIsFlushed) {
 }
 
 TEST(BestScores, EachModeHasItsOwnListAndOtherModesHaveNone) {
+    struct Case {
+        GameMode mode;
+        const char* rankOneKey;  // null for a mode that keeps no bests
+    };
+    const Case cases[] = {
+        {GAME_MODE_NORMAL, "Vornack_BestScore_StageNumber_2_1"},
+        {GAME_MODE_PREMIUM, "Vornack_BestScore_StageNumber_Premium_2_1"},
+        {GAME_MODE_SLOW, "Vornack_BestScore_StageNumber_Slow_2_1"},
+        {GAME_MODE_PRACTICE, nullptr},
+        {static_cast<GameMode>(4), nullptr},
+    };
     StoreScope scope;
-    EXPECT_EQ(GameScene::insertBestScore(GAME_MODE_PREMIUM, STAGE, 4200), 1);
-    EXPECT_EQ(GameScene::insertBestScore(GAME_MODE_NORMAL, STAGE, 10), 1);
-    EXPECT_EQ(PrivateUserDefault::getPremiumStageBestScore(STAGE, 1), 4200);
-    EXPECT_EQ(PrivateUserDefault::getNormalStageBestScore(STAGE, 1), 10);
-    EXPECT_EQ(GameScene::getBestPoint(GAME_MODE_PREMIUM, STAGE, 1), 4200);
-
-    const auto other = static_cast<GameMode>(2);
-    GameScene::setBestPoint(other, STAGE, 1, 99);
-    EXPECT_EQ(GameScene::insertBestScore(other, STAGE, 99), 0);
-    EXPECT_EQ(GameScene::getBestPoint(other, STAGE, 1), 0);
-    EXPECT_EQ(stored(GAME_MODE_NORMAL, STAGE), (Bests{10, 0, 0}));
-    EXPECT_EQ(stored(GAME_MODE_PREMIUM, STAGE), (Bests{4200, 0, 0}));
+    // Each mode inserts its own score; every list must hold only its own mode's.
+    int64_t score = 1000;
+    for (const Case& c : cases) GameScene::insertBestScore(c.mode, STAGE, score += 100);
+    score = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode));
+        score += 100;
+        EXPECT_EQ(BestScores::keepsBests(c.mode), c.rankOneKey != nullptr);
+        if (c.rankOneKey) {
+            EXPECT_EQ(stored(c.mode, STAGE), (Bests{score, 0, 0}));
+            EXPECT_TRUE(engine::UserDefault::getInstance()->hasKey(c.rankOneKey));
+        } else {
+            GameScene::setBestPoint(c.mode, STAGE, 1, 99);
+            EXPECT_EQ(GameScene::insertBestScore(c.mode, STAGE, 99), 0);
+            EXPECT_EQ(stored(c.mode, STAGE), (Bests{0, 0, 0}));
+        }
+    }
+    EXPECT_EQ(PrivateUserDefault::getSlowStageBestScore(STAGE, 1), 1300);
 }
 
 // A child process inserts ever higher scores (each one shifts the whole list) until it is killed
