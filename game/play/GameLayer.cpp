@@ -1,6 +1,7 @@
 #include "play/GameLayer.h"
 
 #include <engine/Director.h>
+#include <engine/Scheduler.h>
 
 #include "events/GameEvents.h"
 #include "play/GameScene.h"
@@ -71,9 +72,12 @@ void recordForPractice(PracticeLog::Input input, const engine::Vec2& location) {
 
 }  // namespace
 
-void GameLayer::update(float dt) {
+void GameLayer::update(float) {
+    // The frame's own time, not the scaled step: a replay hands it to the scheduler again, which
+    // scales it by the same play speed.
     if (const GameScene* scene = GameScene::sharedGameScene()) {
-        if (PracticeRun* practice = scene->getPracticeRun()) practice->recordFrame(dt);
+        if (PracticeRun* practice = scene->getPracticeRun())
+            practice->recordFrame(engine::Director::getInstance()->getScheduler()->getFrameTime());
     }
 }
 

@@ -184,14 +184,10 @@ void GameScene::onGameEndEvent(engine::EventCustom* event) {
 
 void GameScene::onEnter() {
     engine::Scene::onEnter();
+    applyPlaySpeed();
     onSceneEnter(SCREEN_PLAY);
     SoundManager::getInstance()->playBackgroundMusic(MUSIC, true);
     if (practice) practice->connect();
-}
-
-void GameScene::onEnterTransitionDidFinish() {
-    engine::Scene::onEnterTransitionDidFinish();
-    applyPlaySpeed();
 }
 
 void GameScene::onExitTransitionDidStart() {
@@ -207,16 +203,15 @@ void GameScene::onExit() {
 
 void GameScene::applyPlaySpeed() {
     // The whole game slows, actions and timers too, with the same fixed step every frame: the
-    // motion stays smooth and a script replays to the same trace.
-    if (playSpeed == 1.0f) return;
+    // motion stays smooth and a script replays to the same trace. Set on entering, so that a
+    // practice replay during the fade in already runs at the speed it was recorded at.
     engine::Director::getInstance()->getScheduler()->setTimeScale(playSpeed);
-    isSlowed = true;
 }
 
 void GameScene::restoreFullSpeed() {
-    if (!isSlowed) return;
+    // A play scene made after this one (a retry) has set its own speed already.
+    if (sharedGameScene() != this) return;
     engine::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
-    isSlowed = false;
 }
 
 GameLayer* GameScene::rebuildPlayLayer() {

@@ -83,16 +83,16 @@ public:
     virtual bool getIsGameOver() const { return isGameOver; }
     virtual void setIsGameOver(bool over) { isGameOver = over; }
 
-    // Tells the host the play screen is shown and starts the in-game music.
+    // Tells the host the play screen is shown, starts the in-game music and sets the game's
+    // speed to the run's.
     void onEnter() override;
-    // Once the screen is this scene's alone, the game runs at the run's speed...
-    void onEnterTransitionDidFinish() override;
-    // ...and from the moment it starts leaving, at full speed again.
+    // From the moment the scene starts leaving, the game runs at full speed again (unless a
+    // newer play scene has set its own).
     void onExitTransitionDidStart() override;
     void onExit() override;
 
     // The share of full speed the run plays at: 1, or the slow speed for a slow run and for a
-    // practice run with the slow speed on. A change takes effect when the scene next enters.
+    // practice run with the slow speed on. A change takes effect when the scene enters.
     virtual float getPlaySpeed() const { return playSpeed; }
     virtual void setPlaySpeed(float speed) { playSpeed = speed; }
 
@@ -165,6 +165,5 @@ private:
     bool isGameOver = false;
     int practiceStartSection = 1;
     float playSpeed = 1.0f;
-    bool isSlowed = false;  // this scene set the scheduler's time scale and must set it back
     std::unique_ptr<PracticeRun> practice;
 };

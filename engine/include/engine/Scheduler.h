@@ -27,6 +27,9 @@ public:
     // dt stays a fixed dt. A factor that is not positive and finite is refused (stays as it was).
     void setTimeScale(float scale);
     float getTimeScale() const { return timeScale_; }
+    // The dt the step in progress (or the last one) was given, before the time scale: what
+    // stepping the same frame again must pass.
+    float getFrameTime() const { return frameTime_; }
 
     // Targets are opaque keys (usually a Node*); a paused target's entries do not run.
     void scheduleUpdate(void* target, const std::function<void(float)>& callback, bool paused);
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<Impl> impl_;
     ActionManager* actionManager_ = nullptr;
     float timeScale_ = 1.0f;
+    float frameTime_ = 0.0f;
 };
 
 }  // namespace engine

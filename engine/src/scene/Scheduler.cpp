@@ -151,6 +151,7 @@ void Scheduler::setTimeScale(float scale) {
 }
 
 void Scheduler::update(float dt) {
+    frameTime_ = dt;
     // Multiplying by exactly 1 leaves dt's bits as they are.
     dt *= timeScale_;
     Impl& s = *impl_;

@@ -53,9 +53,10 @@ protected:
     std::vector<TraceLine> play(const std::string& name, const std::string& script,
                                 std::vector<std::string> args = {}) {
         apptest::writeText(folder + "/" + name + ".script", script);
-        for (const char* word : {"--headless", "--seed", "7", "--draw", "null", "--data", "store"}) args.push_back(word);
-        for (const std::string& word : std::vector<std::string>{"--script", name + ".script", "--trace", name + ".jsonl",
-                                                                "--host-log", name + "-host.jsonl"})
+        for (const char* word : {"--headless", "--seed", "7", "--draw", "null", "--data", "store"})
+            args.push_back(word);
+        for (const std::string& word : std::vector<std::string>{"--script", name + ".script", "--trace",
+                                                                name + ".jsonl", "--host-log", name + "-host.jsonl"})
             args.push_back(word);
         const auto result = apptest::runProgram(folder, args);
         EXPECT_EQ(result.status, 0) << result.err;
@@ -77,8 +78,9 @@ protected:
 TEST_F(OptionsProgramTest, ThePageStoresItsSwitchesForTheNextLaunchWhoseRunsAreSlow) {
     // The settings icon, the slow switch, the one-switch jet, the page's back button.
     play("page", "40 tap 110 492\n60 tap 160 258\n70 tap 160 336\n90 tap 160 186\n150 quit\n");
-    EXPECT_EQ(apptest::describe(apptest::readHostLog(hostLog("page"))),
-              (std::vector<std::string>{"setWindowSize 320,568", "onSceneEnter 1", "onSceneEnter 6", "onSceneEnter 1"}));
+    EXPECT_EQ(
+        apptest::describe(apptest::readHostLog(hostLog("page"))),
+        (std::vector<std::string>{"setWindowSize 320,568", "onSceneEnter 1", "onSceneEnter 6", "onSceneEnter 1"}));
     withStore([](engine::UserDefault& store) {
         EXPECT_TRUE(store.getBoolForKey("Vornack_SlowSpeed", false));
         EXPECT_TRUE(store.getBoolForKey("Vornack_OneSwitchJet", false));
@@ -160,6 +162,40 @@ TEST_F(OptionsProgramTest, WithTheOneSwitchJetATapForEachPressAndReleasePlaysAHe
     // The held script itself no longer flies: its releases leave the thrust on.
     const std::vector<TraceLine> heldWithSwitch = play("held-switch", held, sized);
     EXPECT_NE(runStates(heldWithSwitch), runStates(holding));
+}
+
+TEST_F(OptionsProgramTest, ASlowPracticeRunComesBackAtItsCheckpointAsAFullSpeedOneDoes) {
+    // The first half of stage 1's clearing taps, stretched to the slow speed: the run passes a
+    // section start or more and dies after the last of them.
+    std::istringstream in(apptest::readText(testsupport::fixturePath("../playtest/stage1.script")));
+    std::string line, script;
+    unsigned quit = 0;
+    std::vector<std::pair<unsigned, std::string>> taps;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        unsigned frame = 0;
+        std::string kind;
+        if (!(words >> frame >> kind)) continue;
+        if (kind == "tap") taps.emplace_back(frame, line.substr(line.find("tap")));
+        if (kind == "quit") quit = frame;
+    }
+    ASSERT_GT(quit, 0u);
+    for (const auto& [frame, rest] : taps)
+        if (frame < quit / 2) script += std::to_string(frame * 4 / 3) + " " + rest + "\n";
+    script += std::to_string(quit / 2 * 4 / 3 + 2000) + " quit\n";
+    apptest::writeText(folder + "/practice.script", script);
+    const auto result =
+        apptest::runProgram(folder, {"--headless", "--stage", "1", "--practice", "--slow", "--draw", "null", "--script",
+                                     "practice.script", "--trace", "practice.jsonl", "--data", "store"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err.find("PRACTICE"), std::string::npos) << result.err;
+    const std::vector<TraceLine> trace = apptest::readTrace(folder + "/practice.jsonl");
+    const std::vector<unsigned> starts = eventFrames(trace, "gameStart");
+    ASSERT_EQ(starts.size(), 2u) << "one start, one restart, then the run waits";
+    long long restored = -1;
+    for (const TraceLine& l : trace)
+        if (l.frame == starts[1] + 1 && !l.status.empty()) restored = l.score;
+    EXPECT_GT(restored, 0) << "back at a section start past the beginning";
 }
 
 }  // namespace
