@@ -10,42 +10,51 @@ bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c =
 }  // namespace
 
 bool parseCsvGids(const char* text, size_t maxCount, std::vector<uint32_t>& out, std::string* error) {
-    out.clear();
-    // maxCount is the layer's tile count, which the caller has bounded already.
-    out.reserve(maxCount);
-    auto fail = [&](const char* reason) {
-        if (error) *error = reason;
-        return false;
+    // maxCount is the layer's tile count, which the caller has bounded already. The numbers are
+    // written through a pointer into room made up front; `out` is cut to what was read on return.
+    out.resize(maxCount);
+    uint32_t* const first = out.data();
+    uint32_t* const limit = first + maxCount;
+    uint32_t* next = first;
+    auto finish = [&](const char* reason) {
+        out.resize(static_cast<size_t>(next - first));
+        if (reason && error) *error = reason;
+        return reason == nullptr;
     };
-    const char* p = text;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     bool expectValue = true;  // a comma was just read (or nothing yet)
     while (true) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (static_cast<unsigned>(c - '0') < 10u) {
-            if (!expectValue) return fail("CSV data holds something that is not a tile number");
+        const unsigned c = *p;
+        if (c - '0' < 10u) {
+            if (!expectValue) return finish("CSV data holds something that is not a tile number");
             uint64_t value = c - '0';
             unsigned digit;
-            while ((digit = static_cast<unsigned char>(*++p) - '0') < 10u) {
+            while ((digit = static_cast<unsigned>(*++p) - '0') < 10u) {
                 value = value * 10 + digit;
-                if (value > 0xFFFFFFFFull) return fail("CSV data holds a tile number over 32 bits");
+                if (value > 0xFFFFFFFFull) return finish("CSV data holds a tile number over 32 bits");
             }
-            if (out.size() >= maxCount) return fail("CSV data holds more tiles than the layer");
-            out.push_back(static_cast<uint32_t>(value));
-            expectValue = false;
+            if (next == limit) return finish("CSV data holds more tiles than the layer");
+            *next++ = static_cast<uint32_t>(value);
+            // Nearly every number is followed by its comma: take it here rather than go round.
+            if (*p == ',') {
+                ++p;
+            } else {
+                expectValue = false;
+            }
         } else if (c == ',') {
-            if (expectValue) return fail("CSV data has an empty value");
+            if (expectValue) return finish("CSV data has an empty value");
             expectValue = true;
             ++p;
-        } else if (isSpace(c)) {
+        } else if (isSpace(static_cast<unsigned char>(c))) {
             ++p;
         } else if (c == 0) {
             break;
         } else {
-            return fail("CSV data holds something that is not a tile number");
+            return finish("CSV data holds something that is not a tile number");
         }
     }
-    if (expectValue && !out.empty()) return fail("CSV data ends with a comma");
-    return true;
+    if (expectValue && next != first) return finish("CSV data ends with a comma");
+    return finish(nullptr);
 }
 
 }  // namespace tmx

@@ -114,7 +114,7 @@ bool isName(std::string_view text, const char (&literal)[N]) {
 // name, as pugixml's lookups by name give).
 struct ObjectParts {
     pugi::xml_attribute id, name, type, klass, x, y, width, height, rotation, gid, visible;
-    pugi::xml_node ellipse, point, polygon, polyline, text;
+    pugi::xml_node ellipse, point, polygon, polyline, text, properties;
 
     explicit ObjectParts(const pugi::xml_node& node) {
         for (const pugi::xml_attribute& attribute : node.attributes()) {
@@ -169,6 +169,7 @@ private:
         if (isName(key, "polygon")) return &polygon;
         if (isName(key, "polyline")) return &polyline;
         if (isName(key, "text")) return &text;
+        if (isName(key, "properties")) return &properties;
         return nullptr;
     }
 };
@@ -200,7 +201,7 @@ public:
 private:
     bool parseMapAttributes(const pugi::xml_node& map);
     bool parseProperties(const pugi::xml_node& owner, ValueMap& out, int depth = 0);
-    bool collectProperties(const pugi::xml_node& owner, std::vector<ValueMap::value_type>& out, int depth);
+    bool collectProperties(const pugi::xml_node& first, std::vector<ValueMap::value_type>& out, int depth);
     bool parseTileset(const pugi::xml_node& node);
     bool parseTilesetBody(const pugi::xml_node& node, const std::string& basePath, TMXTilesetInfo& tileset);
     bool parseLayerChildren(const pugi::xml_node& parent, Vec2 offset, bool visible, float opacity, int depth);
@@ -306,19 +307,29 @@ bool Parser::parseMapAttributes(const pugi::xml_node& map) {
 bool Parser::parseProperties(const pugi::xml_node& owner, ValueMap& out, int depth) {
     // Gathered first and sorted once, so a long list out of order costs no more than a sorted one.
     std::vector<ValueMap::value_type> entries;
-    if (!collectProperties(owner, entries, depth)) return false;
+    if (!collectProperties(owner.child("properties"), entries, depth)) return false;
     out = ValueMap::fromEntries(std::move(entries));
     return true;
 }
 
-bool Parser::collectProperties(const pugi::xml_node& owner, std::vector<ValueMap::value_type>& out, int depth) {
+// `first` is the owner's first <properties> element (null when it has none); any later ones
+// follow it.
+bool Parser::collectProperties(const pugi::xml_node& first, std::vector<ValueMap::value_type>& out, int depth) {
     if (depth > MAX_PROPERTY_DEPTH) return f_.fail("custom properties are nested too deeply");
-    const pugi::xml_node first = owner.child("properties");
     for (pugi::xml_node properties = first; properties; properties = properties.next_sibling("properties")) {
         for (pugi::xml_node property : properties.children("property")) {
-            const char* name = property.attribute("name").as_string();
-            const char* type = property.attribute("type").as_string("string");
-            const pugi::xml_attribute valueAttribute = property.attribute("value");
+            // The first attribute of each name, in one pass.
+            pugi::xml_attribute nameAttribute, typeAttribute, valueAttribute;
+            for (const pugi::xml_attribute& attribute : property.attributes()) {
+                const std::string_view key = attribute.name();
+                pugi::xml_attribute* slot = isName(key, "name")    ? &nameAttribute
+                                            : isName(key, "type")  ? &typeAttribute
+                                            : isName(key, "value") ? &valueAttribute
+                                                                   : nullptr;
+                if (slot && !*slot) *slot = attribute;
+            }
+            const char* name = nameAttribute.as_string();
+            const char* type = typeAttribute.as_string("string");
             const char* text = valueAttribute ? valueAttribute.value() : property.text().get();
             Value value;
             if (std::strcmp(type, "int") == 0 || std::strcmp(type, "object") == 0) {
@@ -614,6 +625,19 @@ bool Parser::decodeLayerData(const pugi::xml_node& data, TMXLayerInfo& layer) {
 
 // Every used GID must lie in a tileset that can be drawn.
 bool Parser::checkLayerTiles(const TMXLayerInfo& layer) {
+    // Most layers draw from one tileset: when the lowest and the highest GID in use lie in one
+    // that has an image, so does every GID between them. The loop has no branches, so it runs
+    // in vector registers; empty cells (0) wrap round and never lower the least GID.
+    uint32_t lowestLessOne = UINT32_MAX, highest = 0;
+    for (uint32_t raw : layer.gids) {
+        const uint32_t gid = raw & TMX_GID_MASK;
+        lowestLessOne = std::min(lowestLessOne, gid - 1u);
+        highest = std::max(highest, gid);
+    }
+    if (highest == 0) return true;
+    const TMXTilesetInfo* only = info_->tilesetForGid(lowestLessOne + 1u);
+    if (only && !only->imagePath.empty() && only->containsGid(highest)) return true;
+    // Otherwise each tile is looked up, and the first one at fault is named.
     uint32_t lastGid = 0;
     for (uint32_t raw : layer.gids) {
         const uint32_t gid = raw & TMX_GID_MASK;
@@ -660,7 +684,7 @@ bool Parser::parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& g
     constexpr size_t ATTRIBUTE_KEYS = 15;
     std::vector<ValueMap::value_type> entries;
     entries.reserve(ATTRIBUTE_KEYS + 1);
-    if (!collectProperties(node, entries, 0)) return false;
+    if (!collectProperties(parts.properties, entries, 0)) return false;
     entries.reserve(entries.size() + ATTRIBUTE_KEYS);
     out = ValueMap::fromEntries(std::move(entries));
 
