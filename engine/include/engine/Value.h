@@ -22,10 +22,10 @@ public:
     enum class Type : uint8_t { Null, Bool, Integer, Float, String, Vector, Map, Data };
 
     Value() = default;
-    explicit Value(bool v);
-    explicit Value(int v);
-    explicit Value(int64_t v);
-    explicit Value(double v);
+    explicit Value(bool v) : content_(std::in_place_index<1>, v) {}
+    explicit Value(int v) : content_(std::in_place_index<2>, v) {}
+    explicit Value(int64_t v) : content_(std::in_place_index<2>, v) {}
+    explicit Value(double v) : content_(std::in_place_index<3>, v) {}
     explicit Value(float v) : Value(static_cast<double>(v)) {}
     explicit Value(const char* v);
     explicit Value(std::string v);
@@ -109,6 +109,8 @@ public:
     // The same, starting the search at `hint` (where the key belongs, or near it): keys given in
     // sorted order with end() as the hint are each appended without a search.
     iterator insert_or_assign(const_iterator hint, std::string_view key, Value value);
+    // Inserts only when the key is missing; the entry under the key either way.
+    iterator try_emplace(const_iterator hint, std::string_view key, Value value);
     size_t erase(std::string_view key);
     iterator erase(const_iterator position) { return entries_.erase(position); }
 
@@ -118,6 +120,9 @@ public:
 private:
     iterator lowerBound(std::string_view key);
     const_iterator lowerBound(std::string_view key) const;
+    // True when `key` belongs just before `hint`: after the entry before it and before it.
+    bool fitsBefore(const_iterator hint, std::string_view key) const;
+    iterator emplaceAt(const_iterator at, std::string_view key, Value value);
 
     std::vector<value_type> entries_;  // sorted by key, unique keys
 };

@@ -60,10 +60,6 @@ std::string formatted(const char* format, ...) {
 
 }  // namespace
 
-Value::Value(bool v) : content_(std::in_place_index<1>, v) {}
-Value::Value(int v) : content_(std::in_place_index<2>, v) {}
-Value::Value(int64_t v) : content_(std::in_place_index<2>, v) {}
-Value::Value(double v) : content_(std::in_place_index<3>, v) {}
 Value::Value(const char* v) : content_(std::in_place_index<4>, v ? v : "") {}
 Value::Value(std::string v) : content_(std::in_place_index<4>, std::move(v)) {}
 Value::Value(ValueVector v) : content_(std::in_place_index<5>, std::make_shared<ValueVector>(std::move(v))) {}
@@ -261,7 +257,7 @@ const Value& ValueMap::at(std::string_view key) const {
 
 Value& ValueMap::operator[](std::string_view key) {
     auto at = lowerBound(key);
-    if (at == entries_.end() || at->first != key) at = entries_.emplace(at, std::string(key), Value());
+    if (at == entries_.end() || at->first != key) at = emplaceAt(at, key, Value());
     return at->second;
 }
 
@@ -271,15 +267,32 @@ std::pair<ValueMap::iterator, bool> ValueMap::insert_or_assign(std::string_view 
         at->second = std::move(value);
         return {at, false};
     }
-    return {entries_.emplace(at, std::string(key), std::move(value)), true};
+    return {emplaceAt(at, key, std::move(value)), true};
+}
+
+bool ValueMap::fitsBefore(const_iterator hint, std::string_view key) const {
+    return (hint == entries_.cbegin() || std::prev(hint)->first < key) &&
+           (hint == entries_.cend() || key < hint->first);
+}
+
+ValueMap::iterator ValueMap::emplaceAt(const_iterator at, std::string_view key, Value value) {
+    if (at == entries_.cend()) {
+        entries_.emplace_back(std::string(key), std::move(value));
+        return std::prev(entries_.end());
+    }
+    return entries_.emplace(at, std::string(key), std::move(value));
 }
 
 ValueMap::iterator ValueMap::insert_or_assign(const_iterator hint, std::string_view key, Value value) {
-    // The hint is right when the key belongs just before it, that is after the entry before it.
-    const bool afterPrevious = hint == entries_.cbegin() || std::prev(hint)->first < key;
-    const bool beforeHint = hint == entries_.cend() || key < hint->first;
-    if (afterPrevious && beforeHint) return entries_.emplace(hint, std::string(key), std::move(value));
+    if (fitsBefore(hint, key)) return emplaceAt(hint, key, std::move(value));
     return insert_or_assign(key, std::move(value)).first;
+}
+
+ValueMap::iterator ValueMap::try_emplace(const_iterator hint, std::string_view key, Value value) {
+    if (fitsBefore(hint, key)) return emplaceAt(hint, key, std::move(value));
+    const auto at = lowerBound(key);
+    if (at != entries_.end() && at->first == key) return at;
+    return emplaceAt(at, key, std::move(value));
 }
 
 size_t ValueMap::erase(std::string_view key) {

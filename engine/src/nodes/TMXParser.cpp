@@ -117,11 +117,12 @@ struct ObjectParts {
     pugi::xml_node ellipse, point, polygon, polyline, text, properties;
 
     explicit ObjectParts(const pugi::xml_node& node) {
-        for (const pugi::xml_attribute& attribute : node.attributes()) {
+        for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
             pugi::xml_attribute* slot = attributeSlot(attribute.name());
             if (slot && !*slot) *slot = attribute;
         }
-        for (const pugi::xml_node& child : node.children()) {
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;
             pugi::xml_node* slot = childSlot(child.name());
             if (slot && !*slot) *slot = child;
@@ -320,7 +321,8 @@ bool Parser::collectProperties(const pugi::xml_node& first, std::vector<ValueMap
         for (pugi::xml_node property : properties.children("property")) {
             // The first attribute of each name, in one pass.
             pugi::xml_attribute nameAttribute, typeAttribute, valueAttribute;
-            for (const pugi::xml_attribute& attribute : property.attributes()) {
+            for (pugi::xml_attribute attribute = property.first_attribute(); attribute;
+                 attribute = attribute.next_attribute()) {
                 const std::string_view key = attribute.name();
                 pugi::xml_attribute* slot = isName(key, "name")    ? &nameAttribute
                                             : isName(key, "type")  ? &typeAttribute
@@ -625,18 +627,23 @@ bool Parser::decodeLayerData(const pugi::xml_node& data, TMXLayerInfo& layer) {
 
 // Every used GID must lie in a tileset that can be drawn.
 bool Parser::checkLayerTiles(const TMXLayerInfo& layer) {
-    // Most layers draw from one tileset: when the lowest and the highest GID in use lie in one
-    // that has an image, so does every GID between them. The loop has no branches, so it runs
-    // in vector registers; empty cells (0) wrap round and never lower the least GID.
-    uint32_t lowestLessOne = UINT32_MAX, highest = 0;
-    for (uint32_t raw : layer.gids) {
-        const uint32_t gid = raw & TMX_GID_MASK;
-        lowestLessOne = std::min(lowestLessOne, gid - 1u);
-        highest = std::max(highest, gid);
+    // Most layers draw from one tileset: the one of the first tile in use is tried for all the
+    // tiles at once, in a loop without branches (so it runs in vector registers).
+    const auto firstUsed =
+        std::find_if(layer.gids.begin(), layer.gids.end(), [](uint32_t raw) { return (raw & TMX_GID_MASK) != 0; });
+    if (firstUsed == layer.gids.end()) return true;
+    const TMXTilesetInfo* candidate = info_->tilesetForGid(*firstUsed);
+    if (candidate && !candidate->imagePath.empty()) {
+        // The candidate holds the first tile, so its tile count is at least 1.
+        const uint32_t firstGid = candidate->firstGid;
+        const uint32_t span = static_cast<uint32_t>(candidate->tileCount) - 1u;
+        uint32_t outside = 0;
+        for (uint32_t raw : layer.gids) {
+            const uint32_t gid = raw & TMX_GID_MASK;
+            outside |= static_cast<uint32_t>(gid != 0) & static_cast<uint32_t>(gid - firstGid > span);
+        }
+        if (outside == 0) return true;
     }
-    if (highest == 0) return true;
-    const TMXTilesetInfo* only = info_->tilesetForGid(lowestLessOne + 1u);
-    if (only && !only->imagePath.empty() && only->containsGid(highest)) return true;
     // Otherwise each tile is looked up, and the first one at fault is named.
     uint32_t lastGid = 0;
     for (uint32_t raw : layer.gids) {
@@ -706,11 +713,15 @@ bool Parser::parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& g
     // Each key is set once, in the map's own (sorted) order, the hint just past the key before:
     // an object without custom properties is then built by appending, without a search.
     ValueMap::const_iterator next = out.begin();
-    auto put = [&](const char* key, Value value) {
+    auto put = [&](std::string_view key, Value value) {
         next = std::next(out.insert_or_assign(next, key, std::move(value)));
     };
-    auto stated = [&](const pugi::xml_attribute& attribute, const char* key, Value value) {
-        if (attribute || !out.contains(key)) put(key, std::move(value));
+    auto stated = [&](const pugi::xml_attribute& attribute, std::string_view key, Value value) {
+        if (attribute) {
+            put(key, std::move(value));
+        } else {
+            next = std::next(out.try_emplace(next, key, std::move(value)));
+        }
     };
     ValueVector polygonPoints, polylinePoints;
     if (parts.polygon && !parsePoints(parts.polygon.attribute("points").value(), parts, polygonPoints)) return false;
