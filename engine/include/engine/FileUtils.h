@@ -34,7 +34,9 @@ public:
     bool isFileExist(const std::string& name) const;
     // A path relative to the file at `baseFullPath` (as maps name their tilesets and images),
     // normalised and confined to the asset roots; "" with an error line when it escapes them.
-    std::string resolveRelative(const std::string& baseFullPath, const std::string& relative) const;
+    // `isRegularFile`, when given, tells whether the path names a regular file (links followed).
+    std::string resolveRelative(const std::string& baseFullPath, const std::string& relative,
+                                bool* isRegularFile = nullptr) const;
     // True if the normalised full path lies inside one of the asset roots and its real path
     // (symbolic links resolved) does too. Every path found or resolved is checked with it.
     bool isInsideAssetRoots(const std::string& fullPath) const;

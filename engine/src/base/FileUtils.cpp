@@ -204,7 +204,9 @@ bool FileUtils::isInsideAssetRoots(const std::string& fullPath) const {
     return false;
 }
 
-std::string FileUtils::resolveRelative(const std::string& baseFullPath, const std::string& relative) const {
+std::string FileUtils::resolveRelative(const std::string& baseFullPath, const std::string& relative,
+                                       bool* isRegularFile) const {
+    if (isRegularFile) *isRegularFile = false;
     if (relative.empty() || relative.find('\0') != std::string::npos) {
         ENGINE_LOG_ERROR("FILE", "%s: empty or malformed relative path", baseFullPath.c_str());
         return "";
@@ -214,24 +216,35 @@ std::string FileUtils::resolveRelative(const std::string& baseFullPath, const st
         return "";
     }
     // Every map of a folder names the same tileset and picture: a path resolved before is given
-    // again while it is still no link (what it was checked as).
-    const std::string folder = fs::path(baseFullPath).parent_path().string();
-    const std::string key = folder + '\n' + relative;
+    // again while it is still no link (what it was checked as). The key is the base up to its
+    // last separator, which fixes its folder without taking the path apart.
+    const size_t slash = baseFullPath.find_last_of('/');
+    std::string key = slash == std::string::npos ? std::string() : baseFullPath.substr(0, slash);
+    key += '\n';
+    key += relative;
     auto known = resolvedPaths_.find(key);
     if (known != resolvedPaths_.end()) {
         struct stat info;
-        if (::lstat(known->second.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) return known->second;
+        if (::lstat(known->second.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
+            // Not a link, so what lstat saw is what the path names.
+            if (isRegularFile) *isRegularFile = S_ISREG(info.st_mode);
+            return known->second;
+        }
         resolvedPaths_.erase(known);
     }
     std::string portable = relative;
     for (char& c : portable) {
         if (c == '\\') c = '/';  // files written on Windows name paths with backslashes
     }
-    fs::path joined = normalAbsolute(fs::path(folder) / portable);
+    fs::path joined = normalAbsolute(fs::path(baseFullPath).parent_path() / portable);
     if (!isInsideAssetRoots(joined.string())) {
         ENGINE_LOG_ERROR("FILE", "%s: refused: \"%s\" leads outside the asset roots", baseFullPath.c_str(),
                          relative.c_str());
         return "";
+    }
+    if (isRegularFile) {
+        struct stat info;
+        *isRegularFile = ::stat(joined.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     }
     return resolvedPaths_[key] = joined.string();
 }

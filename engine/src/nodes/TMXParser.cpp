@@ -436,12 +436,11 @@ bool Parser::parseTilesetBody(const pugi::xml_node& node, const std::string& bas
         const pugi::xml_attribute source = image.attribute("source");
         if (!source || !*source.value())
             return f_.fail("tileset '%s' image has no source (embedded images are not supported)", label);
-        const std::string imagePath = FileUtils::getInstance()->resolveRelative(basePath, source.value());
+        bool imageIsFile = false;
+        const std::string imagePath = FileUtils::getInstance()->resolveRelative(basePath, source.value(), &imageIsFile);
         if (imagePath.empty())
             return f_.fail("tileset '%s' image '%s' lies outside the asset roots", label, source.value());
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(imagePath, ec))
-            return f_.fail("tileset '%s' image '%s' is missing", label, source.value());
+        if (!imageIsFile) return f_.fail("tileset '%s' image '%s' is missing", label, source.value());
         tileset.imagePath = imagePath;
         int64_t imageWidth = 0, imageHeight = 0;
         if (!readInt(image, "width", 0, 0, 1 << 16, imageWidth) ||

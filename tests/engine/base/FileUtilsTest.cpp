@@ -166,6 +166,42 @@ TEST_F(FileUtilsTest, ResolvesRelativePathsInsideTheRootsOnly) {
     EXPECT_TRUE(files_->isInsideAssetRoots((extra_ / "images" / ".." / "a.png").string()));
 }
 
+// Whether a resolved path names a regular file comes out the same the first time and from the
+// paths resolved before, and follows the file as it changes.
+TEST_F(FileUtilsTest, ResolvingTellsWhetherThePathIsARegularFile) {
+    writeFile(builtin_ / "images" / "tiles.png", "tiles");
+    const std::string map = (builtin_ / "images" / "stage" / "map1_1.tmx").string();
+    struct Case {
+        const char* relative;
+        bool isRegularFile;
+    };
+    const Case cases[] = {{"../tiles.png", true}, {"../folder.png", false}, {"../missing.png", false}};
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.relative) + (round == 0 ? " (first)" : " (again)"));
+            bool isRegularFile = !c.isRegularFile;
+            EXPECT_FALSE(files_->resolveRelative(map, c.relative, &isRegularFile).empty());
+            EXPECT_EQ(isRegularFile, c.isRegularFile);
+        }
+    }
+    fs::remove(builtin_ / "images" / "tiles.png");
+    bool isRegularFile = true;
+    EXPECT_FALSE(files_->resolveRelative(map, "../tiles.png", &isRegularFile).empty());
+    EXPECT_FALSE(isRegularFile);
+    // A link to a file inside the roots is followed.
+    std::error_code ec;
+    fs::create_symlink(builtin_ / "images" / "both.png", builtin_ / "images" / "linked.png", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    for (int round = 0; round < 2; ++round) {
+        isRegularFile = false;
+        EXPECT_FALSE(files_->resolveRelative(map, "../linked.png", &isRegularFile).empty());
+        EXPECT_TRUE(isRegularFile);
+    }
+    isRegularFile = true;
+    EXPECT_EQ(files_->resolveRelative(map, "../../../outside.txt", &isRegularFile), "");
+    EXPECT_FALSE(isRegularFile);
+}
+
 TEST_F(FileUtilsTest, ASymbolicLinkOutOfARootIsRefused) {
     std::error_code ec;
     fs::create_directory_symlink(base_, builtin_ / "images" / "escape", ec);
