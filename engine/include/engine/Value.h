@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace engine {
@@ -22,10 +21,10 @@ public:
     enum class Type : uint8_t { Null, Bool, Integer, Float, String, Vector, Map, Data };
 
     Value() = default;
-    explicit Value(bool v) : content_(std::in_place_index<1>, v) {}
-    explicit Value(int v) : content_(std::in_place_index<2>, v) {}
-    explicit Value(int64_t v) : content_(std::in_place_index<2>, v) {}
-    explicit Value(double v) : content_(std::in_place_index<3>, v) {}
+    explicit Value(bool v) : type_(Type::Bool) { scalar_.boolean = v; }
+    explicit Value(int v) : type_(Type::Integer) { scalar_.integer = v; }
+    explicit Value(int64_t v) : type_(Type::Integer) { scalar_.integer = v; }
+    explicit Value(double v) : type_(Type::Float) { scalar_.real = v; }
     explicit Value(float v) : Value(static_cast<double>(v)) {}
     explicit Value(const char* v);
     explicit Value(std::string v);
@@ -33,8 +32,8 @@ public:
     explicit Value(ValueMap v);
     static Value fromData(std::vector<uint8_t> bytes);
 
-    Type getType() const { return static_cast<Type>(content_.index()); }
-    bool isNull() const { return getType() == Type::Null; }
+    Type getType() const { return type_; }
+    bool isNull() const { return type_ == Type::Null; }
 
     // Conversions never fail: a string converts by parsing its leading number ("12abc" -> 12,
     // "abc" -> 0), numbers convert to text with printf's "%d" / "%g", containers give 0 or "".
@@ -60,11 +59,22 @@ public:
     bool operator!=(const Value& o) const { return !(*this == o); }
 
 private:
-    // One alternative a type, in the order of Type, so the index is the type. Containers are
-    // shared between copies until one is edited.
-    std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<ValueVector>,
-                 std::shared_ptr<ValueMap>, std::shared_ptr<std::vector<uint8_t>>>
-        content_;
+    // Plain members rather than a variant, so copies and moves are inline: the number of a
+    // scalar, the text of a string, and the vector, map or bytes of a container (which `type_`
+    // names), shared between copies until one is edited.
+    template <typename Container>
+    Container* container() const {
+        return static_cast<Container*>(container_.get());
+    }
+
+    Type type_ = Type::Null;
+    union {
+        int64_t integer;
+        double real;
+        bool boolean;
+    } scalar_{0};
+    std::string string_;
+    std::shared_ptr<void> container_;
 };
 
 // Values by text key, kept sorted by key in one array: maps are small, are built once and read
@@ -85,6 +95,8 @@ public:
     // A map of entries in any order, built in one sort; of equal keys the last one is kept (as
     // assigning them one by one would).
     static ValueMap fromEntries(std::vector<value_type> entries);
+    // A map of entries already sorted by key, each key once (checked in debug builds).
+    static ValueMap fromSortedEntries(std::vector<value_type> entries);
 
     iterator begin() { return entries_.begin(); }
     iterator end() { return entries_.end(); }

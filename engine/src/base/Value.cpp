@@ -60,30 +60,29 @@ std::string formatted(const char* format, ...) {
 
 }  // namespace
 
-Value::Value(const char* v) : content_(std::in_place_index<4>, v ? v : "") {}
-Value::Value(std::string v) : content_(std::in_place_index<4>, std::move(v)) {}
-Value::Value(ValueVector v) : content_(std::in_place_index<5>, std::make_shared<ValueVector>(std::move(v))) {}
-Value::Value(ValueMap v) : content_(std::in_place_index<6>, std::make_shared<ValueMap>(std::move(v))) {}
+Value::Value(const char* v) : type_(Type::String), string_(v ? v : "") {}
+Value::Value(std::string v) : type_(Type::String), string_(std::move(v)) {}
+Value::Value(ValueVector v) : type_(Type::Vector), container_(std::make_shared<ValueVector>(std::move(v))) {}
+Value::Value(ValueMap v) : type_(Type::Map), container_(std::make_shared<ValueMap>(std::move(v))) {}
 
 Value Value::fromData(std::vector<uint8_t> bytes) {
     Value v;
-    v.content_.emplace<7>(std::make_shared<std::vector<uint8_t>>(std::move(bytes)));
+    v.type_ = Type::Data;
+    v.container_ = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
     return v;
 }
 
 bool Value::asBool() const {
-    switch (getType()) {
+    switch (type_) {
         case Type::Bool:
-            return std::get<1>(content_);
+            return scalar_.boolean;
         case Type::Integer:
-            return std::get<2>(content_) != 0;
+            return scalar_.integer != 0;
         case Type::Float:
-            return std::get<3>(content_) != 0.0;
-        case Type::String: {
-            const std::string& text = std::get<4>(content_);
-            if (text == "true") return true;
-            return parseLeadingNumber(text) != 0.0;
-        }
+            return scalar_.real != 0.0;
+        case Type::String:
+            if (string_ == "true") return true;
+            return parseLeadingNumber(string_) != 0.0;
         default:
             return false;
     }
@@ -92,15 +91,15 @@ bool Value::asBool() const {
 int Value::asInt() const { return clampToInt(asInt64()); }
 
 int64_t Value::asInt64() const {
-    switch (getType()) {
+    switch (type_) {
         case Type::Bool:
-            return std::get<1>(content_) ? 1 : 0;
+            return scalar_.boolean ? 1 : 0;
         case Type::Integer:
-            return std::get<2>(content_);
+            return scalar_.integer;
         case Type::Float:
-            return doubleToInt64(std::get<3>(content_));
+            return doubleToInt64(scalar_.real);
         case Type::String:
-            return parseLeadingInteger(std::get<4>(content_));
+            return parseLeadingInteger(string_);
         default:
             return 0;
     }
@@ -109,82 +108,79 @@ int64_t Value::asInt64() const {
 float Value::asFloat() const { return static_cast<float>(asDouble()); }
 
 double Value::asDouble() const {
-    switch (getType()) {
+    switch (type_) {
         case Type::Bool:
-            return std::get<1>(content_) ? 1.0 : 0.0;
+            return scalar_.boolean ? 1.0 : 0.0;
         case Type::Integer:
-            return static_cast<double>(std::get<2>(content_));
+            return static_cast<double>(scalar_.integer);
         case Type::Float:
-            return std::get<3>(content_);
+            return scalar_.real;
         case Type::String:
-            return parseLeadingNumber(std::get<4>(content_));
+            return parseLeadingNumber(string_);
         default:
             return 0.0;
     }
 }
 
 std::string Value::asString() const {
-    switch (getType()) {
+    switch (type_) {
         case Type::Bool:
-            return std::get<1>(content_) ? "true" : "false";
-        case Type::Integer: {
-            const int64_t v = std::get<2>(content_);
-            if (v >= INT_MIN && v <= INT_MAX) return formatted("%d", static_cast<int>(v));
-            return formatted("%" PRId64, v);
-        }
+            return scalar_.boolean ? "true" : "false";
+        case Type::Integer:
+            if (scalar_.integer >= INT_MIN && scalar_.integer <= INT_MAX)
+                return formatted("%d", static_cast<int>(scalar_.integer));
+            return formatted("%" PRId64, scalar_.integer);
         case Type::Float:
-            return formatted("%g", std::get<3>(content_));
+            return formatted("%g", scalar_.real);
         case Type::String:
-            return std::get<4>(content_);
+            return string_;
         default:
             return "";
     }
 }
 
 const ValueVector& Value::asValueVector() const {
-    return getType() == Type::Vector ? *std::get<5>(content_) : EMPTY_VECTOR;
+    return type_ == Type::Vector ? *container<ValueVector>() : EMPTY_VECTOR;
 }
-const ValueMap& Value::asValueMap() const { return getType() == Type::Map ? *std::get<6>(content_) : EMPTY_MAP; }
+const ValueMap& Value::asValueMap() const { return type_ == Type::Map ? *container<ValueMap>() : EMPTY_MAP; }
 const std::vector<uint8_t>& Value::asData() const {
-    return getType() == Type::Data ? *std::get<7>(content_) : EMPTY_DATA;
+    return type_ == Type::Data ? *container<std::vector<uint8_t>>() : EMPTY_DATA;
 }
 
 ValueVector& Value::editValueVector() {
-    assert(getType() == Type::Vector && "editValueVector() on a value that is not a vector");
-    if (getType() != Type::Vector) *this = Value(ValueVector());
+    assert(type_ == Type::Vector && "editValueVector() on a value that is not a vector");
+    if (type_ != Type::Vector) *this = Value(ValueVector());
     // Copies share their containers; give this value its own before it is changed.
-    std::shared_ptr<ValueVector>& vector = std::get<5>(content_);
-    if (vector.use_count() > 1) vector = std::make_shared<ValueVector>(*vector);
-    return *vector;
+    if (container_.use_count() > 1) container_ = std::make_shared<ValueVector>(*container<ValueVector>());
+    return *container<ValueVector>();
 }
 
 ValueMap& Value::editValueMap() {
-    assert(getType() == Type::Map && "editValueMap() on a value that is not a map");
-    if (getType() != Type::Map) *this = Value(ValueMap());
-    std::shared_ptr<ValueMap>& map = std::get<6>(content_);
-    if (map.use_count() > 1) map = std::make_shared<ValueMap>(*map);
-    return *map;
+    assert(type_ == Type::Map && "editValueMap() on a value that is not a map");
+    if (type_ != Type::Map) *this = Value(ValueMap());
+    if (container_.use_count() > 1) container_ = std::make_shared<ValueMap>(*container<ValueMap>());
+    return *container<ValueMap>();
 }
 
 bool Value::operator==(const Value& o) const {
-    if (getType() != o.getType()) return false;
-    switch (getType()) {
+    if (type_ != o.type_) return false;
+    switch (type_) {
         case Type::Null:
             return true;
         case Type::Bool:
-            return std::get<1>(content_) == std::get<1>(o.content_);
+            return scalar_.boolean == o.scalar_.boolean;
         case Type::Integer:
-            return std::get<2>(content_) == std::get<2>(o.content_);
+            return scalar_.integer == o.scalar_.integer;
         case Type::Float:
-            return std::get<3>(content_) == std::get<3>(o.content_);
+            return scalar_.real == o.scalar_.real;
         case Type::String:
-            return std::get<4>(content_) == std::get<4>(o.content_);
+            return string_ == o.string_;
         case Type::Vector:
-            return *std::get<5>(content_) == *std::get<5>(o.content_);
+            return *container<ValueVector>() == *o.container<ValueVector>();
         case Type::Map:
-            return *std::get<6>(content_) == *std::get<6>(o.content_);
+            return *container<ValueMap>() == *o.container<ValueMap>();
         case Type::Data:
-            return *std::get<7>(content_) == *std::get<7>(o.content_);
+            return *container<std::vector<uint8_t>>() == *o.container<std::vector<uint8_t>>();
     }
     return false;
 }
@@ -220,6 +216,16 @@ ValueMap ValueMap::fromEntries(std::vector<value_type> entries) {
         }
     }
     entries.erase(kept, entries.end());
+    ValueMap map;
+    map.entries_ = std::move(entries);
+    return map;
+}
+
+ValueMap ValueMap::fromSortedEntries(std::vector<value_type> entries) {
+    assert(std::adjacent_find(entries.begin(), entries.end(),
+                              [](const value_type& a, const value_type& b) { return !(a.first < b.first); }) ==
+               entries.end() &&
+           "fromSortedEntries() with keys out of order or repeated");
     ValueMap map;
     map.entries_ = std::move(entries);
     return map;

@@ -686,13 +686,9 @@ bool Parser::parseObjectGroup(const pugi::xml_node& node, Vec2 offset, bool visi
 // their name only when the file states them: an object may give its type as a property.
 bool Parser::parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& group, ValueMap& out) {
     const ObjectParts parts(node);
-    // Room for the properties and every key the attributes add, so the map is allocated once.
-    constexpr size_t ATTRIBUTE_KEYS = 15;
-    std::vector<ValueMap::value_type> entries;
-    entries.reserve(ATTRIBUTE_KEYS + 1);
-    if (!collectProperties(parts.properties, entries, 0)) return false;
-    entries.reserve(entries.size() + ATTRIBUTE_KEYS);
-    out = ValueMap::fromEntries(std::move(entries));
+    std::vector<ValueMap::value_type> propertyList;
+    if (!collectProperties(parts.properties, propertyList, 0)) return false;
+    ValueMap properties = ValueMap::fromEntries(std::move(propertyList));
 
     int64_t id = 0, gid = -1;
     double x = 0, y = 0, width = 0, height = 0, rotation = 0;
@@ -704,27 +700,33 @@ bool Parser::parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& g
                        parts.label().c_str(), group.name.c_str());
     if (!readInt(parts.gid, -1, 0, 0xFFFFFFFFll, gid))
         return f_.fail("object '%s' gid is not a 32-bit number", parts.label().c_str());
+    ValueVector polygonPoints, polylinePoints;
+    if (parts.polygon && !parsePoints(parts.polygon.attribute("points").value(), parts, polygonPoints)) return false;
+    if (parts.polyline && !parsePoints(parts.polyline.attribute("points").value(), parts, polylinePoints)) return false;
 
     const double csf = csf_;
     const double mapHeightPixels = static_cast<double>(info_->mapSize.height) * info_->tileSize.height;
     const double px = x + group.offset.x;
     const double py = y + group.offset.y;
-    // Each key is set once, in the map's own (sorted) order, the hint just past the key before:
-    // an object without custom properties is then built by appending, without a search.
-    ValueMap::const_iterator next = out.begin();
-    auto put = [&](std::string_view key, Value value) {
-        next = std::next(out.insert_or_assign(next, key, std::move(value)));
-    };
-    auto stated = [&](const pugi::xml_attribute& attribute, std::string_view key, Value value) {
-        if (attribute) {
-            put(key, std::move(value));
+    // The attributes' keys come in sorted order and are merged with the (sorted) properties, so
+    // the map is built in one array without a search: the properties before a key go first, and
+    // one of the same name gives way to the attribute, unless the file leaves that attribute out.
+    constexpr size_t ATTRIBUTE_KEYS = 15;
+    std::vector<ValueMap::value_type> entries;
+    entries.reserve(properties.size() + ATTRIBUTE_KEYS);
+    auto property = properties.begin();
+    auto put = [&](std::string_view key, Value value, bool givesWay = false) {
+        while (property != properties.end() && property->first < key) entries.push_back(std::move(*property++));
+        if (property != properties.end() && property->first == key) {
+            if (!givesWay) property->second = std::move(value);
+            entries.push_back(std::move(*property++));
         } else {
-            next = std::next(out.try_emplace(next, key, std::move(value)));
+            entries.emplace_back(std::string(key), std::move(value));
         }
     };
-    ValueVector polygonPoints, polylinePoints;
-    if (parts.polygon && !parsePoints(parts.polygon.attribute("points").value(), parts, polygonPoints)) return false;
-    if (parts.polyline && !parsePoints(parts.polyline.attribute("points").value(), parts, polylinePoints)) return false;
+    auto stated = [&](const pugi::xml_attribute& attribute, std::string_view key, Value value) {
+        put(key, std::move(value), !attribute);
+    };
     if (parts.ellipse) put("ellipse", Value(true));
     if (gid >= 0) put("gid", Value(static_cast<int64_t>(gid & TMX_GID_MASK)));
     put("height", Value(height / csf));
@@ -742,6 +744,8 @@ bool Parser::parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& g
     put("width", Value(width / csf));
     put("x", Value(px / csf));
     put("y", Value((mapHeightPixels - py - height) / csf));
+    entries.insert(entries.end(), std::make_move_iterator(property), std::make_move_iterator(properties.end()));
+    out = ValueMap::fromSortedEntries(std::move(entries));
     return true;
 }
 

@@ -338,6 +338,33 @@ TEST_F(TMXParserTest, AnAbsentAttributeKeepsThePropertyOfItsName) {
     }
 }
 
+// Properties whose names sort before, among and after the attributes' keys all land in the
+// object once, in order; the converted geometry replaces a property of its name.
+TEST_F(TMXParserTest, PropertiesAndAttributesMergeIntoOneSortedObject) {
+    const std::string xml = mapWithData(
+        "<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+        " <objectgroup name=\"things\">\n"
+        "  <object id=\"3\" x=\"4\" y=\"0\" width=\"2\" height=\"2\"><properties>"
+        "<property name=\"zz\" value=\"last\"/><property name=\"x\" value=\"99\"/>"
+        "<property name=\"visible\" type=\"bool\" value=\"false\"/><property name=\"a\" type=\"int\" value=\"1\"/>"
+        "<property name=\"gid\" value=\"kept\"/><property name=\"zz\" value=\"later\"/>"
+        "</properties></object>\n"
+        " </objectgroup>\n");
+    std::unique_ptr<TMXMapInfo> map = parseText(xml);
+    ASSERT_TRUE(map) << error_;
+    const ValueMap* object = findObject(*map, "things", 3);
+    ASSERT_TRUE(object);
+    std::vector<std::string> keys;
+    for (const auto& entry : *object) keys.push_back(entry.first);
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "gid", "height", "id", "name", "rotation", "type", "visible",
+                                              "width", "x", "y", "zz"}));
+    EXPECT_EQ(valueForKey(*object, "a"), Value(1));
+    EXPECT_EQ(valueForKey(*object, "gid"), Value("kept"));  // the object has no gid attribute
+    EXPECT_EQ(valueForKey(*object, "visible"), Value(false));
+    EXPECT_EQ(valueForKey(*object, "zz"), Value("later"));
+    EXPECT_DOUBLE_EQ(valueForKey(*object, "x").asDouble(), 2.0);  // 4 pixels at a scale of 2
+}
+
 TEST_F(TMXParserTest, GroupLayersAddTheirOffsets) {
     const std::string xml =
         "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"16\" tileheight=\"16\">"
