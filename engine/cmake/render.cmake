@@ -5,6 +5,7 @@ list(APPEND ENGINE_SOURCES
   src/render/ContentScale.cpp
   src/render/FontCache.cpp
   src/render/ImageDecoder.cpp
+  src/render/ImageLibrary.cpp
   src/render/NullRenderBackend.cpp
   src/render/Renderer.cpp
   src/render/SdlRenderBackend.cpp

@@ -9,15 +9,22 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace {
 
+// Words are separated by the C locale's white space, as a stream reads them; splitting by hand
+// keeps the program from starting the standard library's locale and stream machinery (and
+// mapping its pages) for one script.
+constexpr const char* WHITE_SPACE = " \t\n\v\f\r";
+
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word) words.push_back(word);
+    size_t at = line.find_first_not_of(WHITE_SPACE);
+    while (at != std::string::npos) {
+        const size_t end = line.find_first_of(WHITE_SPACE, at);
+        words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? end : line.find_first_not_of(WHITE_SPACE, end);
+    }
     return words;
 }
 
@@ -160,11 +167,14 @@ bool parseLine(const std::vector<std::string>& words, int lineNumber, std::vecto
 
 bool ScriptParser::parse(const std::string& text, std::vector<ScriptEvent>& events, ScriptError& error) {
     std::vector<ScriptEvent> parsed;
-    std::istringstream in(text);
-    std::string line;
     int lineNumber = 0;
     unsigned lastFrame = 0;
-    while (std::getline(in, line)) {
+    // Lines end at '\n'; a last line without one still counts, and nothing follows a final '\n'.
+    for (size_t at = 0; at < text.size();) {
+        const size_t newline = text.find('\n', at);
+        const size_t end = newline == std::string::npos ? text.size() : newline;
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
         ++lineNumber;
         if (line.size() > MAX_LINE_BYTES) {
             error = {lineNumber, "the line is longer than " + std::to_string(MAX_LINE_BYTES) + " bytes"};

@@ -7,12 +7,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <system_error>
 
 namespace testsupport {
 
 std::string fixturePath(const std::string& relative) { return std::string(VORNACK_FIXTURE_DIR) + "/" + relative; }
+
+bool isLibraryMapped(const std::string& name) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const size_t slash = line.rfind('/');
+        if (slash != std::string::npos && line.find(name, slash) != std::string::npos) return true;
+    }
+    return false;
+}
 
 std::string assetPath(const std::string& relative) { return std::string(VORNACK_ASSET_DIR) + "/" + relative; }
 

@@ -11,6 +11,8 @@ std::string fixturePath(const std::string& relative);
 std::string assetPath(const std::string& relative);
 // A fresh empty folder under the system's temporary folder, named after `tag`.
 std::string makeTempDir(const std::string& tag);
+// True when a shared library whose file name contains `name` is mapped into this process.
+bool isLibraryMapped(const std::string& name);
 
 // A fresh temporary folder (as makeTempDir) that is removed with everything in it when the
 // object goes, so that no test leaves folders behind; kept (and named on standard error) when

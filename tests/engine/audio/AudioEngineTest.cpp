@@ -26,6 +26,11 @@ using namespace engine;
 
 namespace {
 
+constexpr const char* MIXER_LIBRARY = "libSDL2_mixer";
+
+// Read before any test runs: mapped then means linked into the program.
+const bool mixerMappedAtStart = testsupport::isLibraryMapped(MIXER_LIBRARY);
+
 class AudioEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -309,6 +314,31 @@ TEST_F(AudioEngineTest, ASoundCardMissingMakesNoAlsaNoise) {
     EXPECT_EQ(err, "");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("the game plays silently"), std::string::npos) << lines[0];
+}
+
+// The mixer and its codec libraries are mapped by the first device opened, not at start: a
+// silent engine that plays, preloads and streams maps none of it.
+TEST_F(AudioEngineTest, TheMixerLibraryIsLoadedOnlyWhenADeviceOpens) {
+    EXPECT_FALSE(mixerMappedAtStart) << "mapped before any test ran: linked rather than loaded";
+    // ctest runs each test in its own process; a run of the whole binary shares one.
+    if (testsupport::isLibraryMapped(MIXER_LIBRARY)) GTEST_SKIP() << "an earlier test of this process opened a device";
+    AudioEngine::setDeviceDisabled(true);
+    AudioEngine* audio = AudioEngine::getInstance();
+    ASSERT_TRUE(audio->isSilent());
+    EXPECT_TRUE(audio->preloadEffect("blip.wav"));
+    audio->stopEffect(audio->playEffect("blip.wav"));
+    audio->playBackgroundMusic("tone.mp3");
+    audio->stopBackgroundMusic();
+    AudioEngine::destroyInstance();
+    EXPECT_FALSE(testsupport::isLibraryMapped(MIXER_LIBRARY));
+
+    AudioEngine::setDeviceDisabled(false);
+    audio = AudioEngine::getInstance();
+    ASSERT_FALSE(audio->isSilent());
+    EXPECT_TRUE(testsupport::isLibraryMapped(MIXER_LIBRARY));
+    const unsigned id = audio->playEffect("blip.wav");
+    EXPECT_NE(id, AudioEngine::INVALID_ID);
+    EXPECT_TRUE(waitUntilEnded(audio, id));
 }
 
 TEST_F(AudioEngineTest, SilentModeAnswersEveryCallAndPlaysNothing) {

@@ -74,6 +74,10 @@ std::vector<uint8_t> sixPixels() {
     return pixels;
 }
 
+constexpr const char* IMAGE_LIBRARY = "libSDL2_image";
+// Read before any test runs: mapped then means linked into the program.
+const bool imageLibraryMappedAtStart = testsupport::isLibraryMapped(IMAGE_LIBRARY);
+
 std::vector<uint8_t> readFixture(const std::string& name) {
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(engine::FileUtils::readFileAtPath(testsupport::fixturePath("render/" + name), bytes));
@@ -275,6 +279,24 @@ TEST(PvrCczDecode, ALyingLengthAllocatesOnlyWhatTheDataCanFill) {
 }
 
 }  // namespace
+
+// SDL_image is mapped by the first picture that only it reads (an indexed PNG here), never by the
+// 8-bit RGBA PNGs and ".pvr.ccz" textures that libpng and zlib read by themselves.
+TEST(ImageReader, SdlImageIsLoadedOnlyForThePicturesOnlyItReads) {
+    EXPECT_FALSE(imageLibraryMappedAtStart) << "mapped before any test ran: linked rather than loaded";
+    // ctest runs each test in its own process; a run of the whole binary shares one.
+    if (testsupport::isLibraryMapped(IMAGE_LIBRARY)) GTEST_SKIP() << "an earlier test of this process loaded it";
+    ImageRGBA image;
+    std::string error;
+    for (const char* name : {"sheet.png", "sheet.pvr.ccz"}) {
+        const std::vector<uint8_t> file = readFixture(name);
+        ASSERT_TRUE(engine::decodeImage(file.data(), file.size(), image, &error)) << name << ": " << error;
+    }
+    EXPECT_FALSE(testsupport::isLibraryMapped(IMAGE_LIBRARY));
+    const std::vector<uint8_t> indexed = readFixture("sheet_palette.png");
+    ASSERT_TRUE(engine::decodeImage(indexed.data(), indexed.size(), image, &error)) << error;
+    EXPECT_TRUE(testsupport::isLibraryMapped(IMAGE_LIBRARY));
+}
 
 // Rows written in place (a texture's own memory, wider than the picture) hold exactly what a
 // whole decode gives, on each path: 8-bit RGBA PNG straight from libpng, an indexed PNG through
