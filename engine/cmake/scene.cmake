@@ -12,6 +12,7 @@ list(APPEND ENGINE_SOURCES
   src/scene/Events.cpp
   src/scene/InstantActions.cpp
   src/scene/Layer.cpp
+  src/scene/Machinery.cpp
   src/scene/MoveActions.cpp
   src/scene/Node.cpp
   src/scene/PropertyActions.cpp

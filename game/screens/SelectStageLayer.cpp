@@ -62,6 +62,9 @@ constexpr const char* PRACTICE_OFF_TEXT = "PRACTICE  OFF";
 constexpr const char* PRACTICE_ON_TEXT = "PRACTICE  ON";
 constexpr const char* SLOW_TEXT = "SLOW SPEED 75%";
 constexpr float SLOW_LABEL_GAP = 4.0f;
+constexpr const char* GHOST_OFF_TEXT = "GHOST  OFF";
+constexpr const char* GHOST_ON_TEXT = "GHOST  ON";
+constexpr float SWITCH_GAP = 12.0f;
 
 constexpr float STRIP_HEIGHT = 7.0f;
 constexpr float STRIP_GAP = 1.5f;
@@ -184,7 +187,7 @@ bool SelectStageLayer::init() {
         }
     }
     const float backTop = backItem ? 75 * m + backItem->getBoundingBox().size.height : 0.0f;
-    addPracticeSwitch(W / 2, (stagesBottom + backTop) / 2);
+    addSwitches(W / 2, (stagesBottom + backTop) / 2);
     return true;
 }
 
@@ -200,18 +203,44 @@ void SelectStageLayer::addSlowLabel() {
     addChild(label, TAG_SLOW_LABEL, TAG_SLOW_LABEL);
 }
 
-void SelectStageLayer::addPracticeSwitch(float x, float y) {
-    engine::MenuItem* off = textItem(PRACTICE_OFF_TEXT, engine::Color3B::WHITE);
-    engine::MenuItem* on = textItem(PRACTICE_ON_TEXT, engine::Color3B(255, 230, 0));
-    if (!off || !on) return;
-    engine::MenuItemToggle* toggle =
-        engine::MenuItemToggle::createWithCallback([this](engine::Ref* sender) { practiceTouched(sender); }, off, on);
-    if (!toggle) return;
-    toggle->setSelectedIndex(gameMode == GAME_MODE_PRACTICE ? 1 : 0);
-    toggle->setTag(TAG_PRACTICE_ITEM);
-    if (engine::Menu* menu = engine::Menu::create(toggle)) {
-        menu->setPosition(x, y);
-        addChild(menu, TAG_PRACTICE_MENU, TAG_PRACTICE_MENU);
+void SelectStageLayer::addSwitches(float x, float y) {
+    // Each switch is placed by the width of its longer, OFF, text.
+    auto makeSwitch = [this](const char* offText, const char* onText, bool on, int tag,
+                             void (SelectStageLayer::*touched)(engine::Ref*), float& width) -> engine::MenuItemToggle* {
+        engine::MenuItem* off = textItem(offText, engine::Color3B::WHITE);
+        engine::MenuItem* lit = textItem(onText, engine::Color3B(255, 230, 0));
+        if (!off || !lit) return nullptr;
+        width = off->getContentSize().width;
+        engine::MenuItemToggle* toggle = engine::MenuItemToggle::createWithCallback(
+            [this, touched](engine::Ref* sender) { (this->*touched)(sender); }, off, lit);
+        if (!toggle) return nullptr;
+        toggle->setSelectedIndex(on ? 1 : 0);
+        toggle->setTag(tag);
+        return toggle;
+    };
+    float practiceWidth = 0.0f;
+    float ghostWidth = 0.0f;
+    engine::MenuItemToggle* practice = makeSwitch(PRACTICE_OFF_TEXT, PRACTICE_ON_TEXT, gameMode == GAME_MODE_PRACTICE,
+                                                  TAG_PRACTICE_ITEM, &SelectStageLayer::practiceTouched, practiceWidth);
+    engine::MenuItemToggle* ghost = makeSwitch(GHOST_OFF_TEXT, GHOST_ON_TEXT, PlayRecords::getGhostSwitch(),
+                                               TAG_GHOST_ITEM, &SelectStageLayer::ghostTouched, ghostWidth);
+    // The pair is centred as one row; a switch that cannot be made leaves the other centred.
+    if (!practice) practiceWidth = 0.0f;
+    if (!ghost) ghostWidth = 0.0f;
+    const float gap = practice && ghost ? SWITCH_GAP : 0.0f;
+    const float left = x - (practiceWidth + gap + ghostWidth) / 2;
+    const struct {
+        engine::MenuItemToggle* item;
+        float centre;
+        int tag;
+    } placed[] = {{practice, left + practiceWidth / 2, TAG_PRACTICE_MENU},
+                  {ghost, left + practiceWidth + gap + ghostWidth / 2, TAG_GHOST_MENU}};
+    for (const auto& one : placed) {
+        if (!one.item) continue;
+        if (engine::Menu* menu = engine::Menu::create(one.item)) {
+            menu->setPosition(one.centre, y);
+            addChild(menu, one.tag, one.tag);
+        }
     }
 }
 
@@ -285,6 +314,13 @@ void SelectStageLayer::practiceTouched(engine::Ref* sender) {
     gameMode = on ? GAME_MODE_PRACTICE : GAME_MODE_NORMAL;
     PlayRecords::setPracticeSwitch(on);
     enableDeathStrips();
+}
+
+void SelectStageLayer::ghostTouched(engine::Ref* sender) {
+    auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sender);
+    if (!toggle) return;
+    SoundManager::getInstance()->playSound(BUTTON_SOUND);
+    PlayRecords::setGhostSwitch(toggle->getSelectedIndex() == 1);
 }
 
 void SelectStageLayer::onEnter() {

@@ -25,6 +25,8 @@ public:
     static constexpr int Z_LOADING = 25;
     static constexpr int TAG_PRACTICE_MENU = 17;
     static constexpr int TAG_PRACTICE_ITEM = 18;
+    static constexpr int TAG_GHOST_MENU = 20;
+    static constexpr int TAG_GHOST_ITEM = 21;
     // Stage s's death strip is a menu tagged TAG_DEATH_STRIP_BASE + s.
     static constexpr int TAG_DEATH_STRIP_BASE = 40;
     static constexpr int Z_DEATH_STRIP = 19;
@@ -56,6 +58,8 @@ public:
     void tapTitle(engine::Ref* sender);
     // The PRACTICE switch: runs started here become practice runs (stored).
     void practiceTouched(engine::Ref* sender);
+    // The GHOST switch: runs show a figure replaying the stage's best run (stored).
+    void ghostTouched(engine::Ref* sender);
     // A cell of a stage's death strip: in practice, starts practice at the checkpoint of that
     // tenth of the course when a practice run has got into it; otherwise nothing.
     void deathCellTouched(int stage, int cell);
@@ -69,7 +73,8 @@ protected:
 private:
     // Continues a stage choice once mode and stage are stored.
     void openLoading();
-    void addPracticeSwitch(float x, float y);
+    // The PRACTICE and GHOST switches side by side, centred on (x, y).
+    void addSwitches(float x, float y);
     void addSlowLabel();
     // The strip of ten cells under a stage button (`button` in layer space) and its run count.
     void addDeathStrip(int stage, const engine::Rect& button);

@@ -25,6 +25,14 @@ void PlayRecords::setPracticeSwitch(bool on) {
     PrivateUserDefault::setValue(PrivateUserDefault::getKeyName("PracticeSwitch"), on);
 }
 
+bool PlayRecords::getGhostSwitch() {
+    return PrivateUserDefault::getValue(PrivateUserDefault::getKeyName("GhostSwitch"), false);
+}
+
+void PlayRecords::setGhostSwitch(bool on) {
+    PrivateUserDefault::setValue(PrivateUserDefault::getKeyName("GhostSwitch"), on);
+}
+
 int PlayRecords::getRunCount(int stage) { return PrivateUserDefault::getValue(runsKey(stage), 0); }
 
 int PlayRecords::getDeaths(int stage, int cell) {

@@ -1,6 +1,6 @@
-// Saved records of the features around the runs: the stage select's practice switch, and per
-// stage the number of normal runs, where they ended in a death, per tenth of the course, and the
-// practice record.
+// Saved records of the features around the runs: the stage select's practice and ghost switches,
+// and per stage the number of normal runs, where they ended in a death, per tenth of the course,
+// and the practice record.
 // Keys carry the "Vornack_" prefix like every game record; each setter flushes.
 #pragma once
 
@@ -14,6 +14,9 @@ public:
     // "PracticeSwitch": runs started from the stage select are practice runs; false when absent.
     static bool getPracticeSwitch();
     static void setPracticeSwitch(bool on);
+    // "GhostSwitch": runs show the figure replaying the stage's best run; false when absent.
+    static bool getGhostSwitch();
+    static void setGhostSwitch(bool on);
 
     // "Stage_<stage>_Runs": the normal runs of the stage that ended (lost or cleared); 0 when absent.
     static int getRunCount(int stage);

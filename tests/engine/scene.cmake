@@ -13,4 +13,5 @@ vornack_add_test(engine_scene_tests
   ${CMAKE_CURRENT_LIST_DIR}/scene/EaseTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scene/TouchDispatchTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scene/EventDispatcherTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scene/MachineryTest.cpp
 )

@@ -11,6 +11,7 @@ namespace engine {
 
 class ActionManager;
 class EventDispatcher;
+class Machinery;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -76,9 +77,14 @@ public:
     float getContentScaleFactor() const { return getContentScale(); }
 
     // --- machinery ---------------------------------------------------------------------------
+    // The scheduler, action manager and event dispatcher of the active machinery when one is set
+    // (engine/Machinery.h), else the director's own.
     Scheduler* getScheduler() const;
     ActionManager* getActionManager() const;
     EventDispatcher* getEventDispatcher() const;
+    // Not owned; null for the director's own. Machinery::Scope sets and restores it.
+    void setActiveMachinery(Machinery* machinery) { activeMachinery_ = machinery; }
+    Machinery* getActiveMachinery() const { return activeMachinery_; }
     TouchInput* getTouchInput() const;
     // Not owned; null means frames are stepped but not drawn.
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
@@ -105,6 +111,7 @@ private:
     unsigned totalFrames_ = 0;
     std::function<void()> stepObserver_;
     const void* stepObserverOwner_ = nullptr;
+    Machinery* activeMachinery_ = nullptr;
 };
 
 }  // namespace engine

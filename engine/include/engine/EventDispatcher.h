@@ -49,6 +49,11 @@ public:
 
     size_t getListenerCount() const;
 
+    // Ranks scene-graph listeners by their place under `root` instead of the running scene (a
+    // dispatcher of a tree that is not in the scene); null goes back to the running scene. Not
+    // retained.
+    void setOrderRoot(const Node* root);
+
     // Called with every custom event as its dispatch begins, before any listener, so nested
     // dispatches are seen in the order they start (the program's trace records the game's events
     // with it). It is not a listener: removeAllEventListeners keeps it. Empty removes it.

@@ -2,6 +2,7 @@
 #include <engine/Director.h>
 #include <engine/EventDispatcher.h>
 #include <engine/Log.h>
+#include <engine/Machinery.h>
 #include <engine/Ref.h>
 #include <engine/Renderer.h>
 #include <engine/Scene.h>
@@ -247,9 +248,15 @@ Vec2 Director::getVisibleOrigin() const { return impl_->view ? impl_->view->getV
 
 // --- machinery -------------------------------------------------------------------------------
 
-Scheduler* Director::getScheduler() const { return impl_->scheduler.get(); }
-ActionManager* Director::getActionManager() const { return impl_->actionManager.get(); }
-EventDispatcher* Director::getEventDispatcher() const { return impl_->eventDispatcher.get(); }
+Scheduler* Director::getScheduler() const {
+    return activeMachinery_ ? activeMachinery_->getScheduler() : impl_->scheduler.get();
+}
+ActionManager* Director::getActionManager() const {
+    return activeMachinery_ ? activeMachinery_->getActionManager() : impl_->actionManager.get();
+}
+EventDispatcher* Director::getEventDispatcher() const {
+    return activeMachinery_ ? activeMachinery_->getEventDispatcher() : impl_->eventDispatcher.get();
+}
 TouchInput* Director::getTouchInput() const { return impl_->touchInput.get(); }
 
 void Director::drawScene() {

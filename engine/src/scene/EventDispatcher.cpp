@@ -38,6 +38,7 @@ struct EventDispatcher::Impl {
     std::unordered_map<const Node*, std::vector<EventListener*>> byNode;
     unsigned long long nextRegistration = 1;
     int dispatchDepth = 0;
+    const Node* orderRoot = nullptr;  // null: the running scene
     // Listeners removed while a dispatch runs stay alive until the outermost dispatch ends:
     // a dispatch in progress may still hold them (or be running one of their handlers).
     std::vector<EventListener*> deferredReleases;
@@ -134,7 +135,8 @@ struct EventDispatcher::Impl {
         if (severalNodes) {
             std::unordered_map<const Node*, long> order;
             long counter = 0;
-            if (const Scene* scene = Director::getInstance()->getRunningScene()) numberNodes(scene, order, counter);
+            const Node* root = orderRoot ? orderRoot : Director::getInstance()->getRunningScene();
+            if (root) numberNodes(root, order, counter);
             // Nodes outside the running scene's tree (a scene inside a transition) go behind.
             auto rank = [&order](const Candidate& c) {
                 auto it = order.find(c.listener->getAssociatedNode());
@@ -346,5 +348,7 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
 }
 
 size_t EventDispatcher::getListenerCount() const { return impl_->listeners.size(); }
+
+void EventDispatcher::setOrderRoot(const Node* root) { impl_->orderRoot = root; }
 
 }  // namespace engine
