@@ -15,6 +15,7 @@
 #include "screens/TitleLayer.h"
 #include "services/GameMode.h"
 #include "services/PlayOptions.h"
+#include "services/PlayRecords.h"
 #include "services/SoundManager.h"
 
 namespace {
@@ -23,6 +24,7 @@ std::unique_ptr<GameApplication> g_application;
 int g_startStage = 0;
 bool g_startPractice = false;
 bool g_startSlow = false;
+bool g_startGhost = false;
 
 // A run that has started and not ended is the one case the lifecycle treats apart.
 GameScene* runInProgress() {
@@ -33,6 +35,7 @@ GameScene* runInProgress() {
 
 engine::Scene* firstScene() {
     if (g_startStage >= 1 && g_startStage <= 3) {
+        if (g_startGhost) PlayRecords::setGhostSwitch(true);
         if (g_startPractice) {
             // The command line decides the speed, not the stored option.
             GameScene* practice = GameScene::sceneForPractice(g_startStage, 1);
@@ -68,6 +71,7 @@ void GameApplication::setStartStage(int stage) { g_startStage = stage; }
 int GameApplication::getStartStage() { return g_startStage; }
 void GameApplication::setStartPractice(bool practice) { g_startPractice = practice; }
 void GameApplication::setStartSlow(bool slow) { g_startSlow = slow; }
+void GameApplication::setStartGhost(bool ghost) { g_startGhost = ghost; }
 
 bool GameApplication::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();

@@ -48,6 +48,8 @@ public:
     // Makes that first run a slow one: a slow run instead of a normal one, or a practice run at
     // the slow speed.
     static void setStartSlow(bool slow);
+    // The --stage run turns the stored GHOST switch on first, as its press on the stage select does.
+    static void setStartGhost(bool ghost);
 };
 
 // The library's initialisation, called once by the host when it loads the library: creates the

@@ -5,6 +5,8 @@ list(APPEND GAME_SOURCES
   play/GameScene.cpp
   play/GameSceneEnd.cpp
   play/GameScenePause.cpp
+  play/GhostRecorder.cpp
+  play/GhostRun.cpp
   play/InputLayer.cpp
   play/ModalLayer.cpp
   play/PauseLayer.cpp

@@ -4,6 +4,8 @@ list(APPEND GAME_SOURCES
   services/Base64Text.cpp
   services/BestScores.cpp
   services/DecimalText.cpp
+  services/GhostRecord.cpp
+  services/GhostStore.cpp
   services/PlayOptions.cpp
   services/PlayRecords.cpp
   services/PrivateUserDefault.cpp

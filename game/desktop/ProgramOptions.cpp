@@ -52,6 +52,7 @@ const char* ProgramOptions::usage() {
            "  --practice        that run is a practice run (checkpoints, nothing saved)\n"
            "  --slow            that run is at 75 % speed: a slow run with bests of its own, or\n"
            "                    with --practice a practice run at that speed\n"
+           "  --ghost           turn the stored GHOST switch on for that run (the best run's replay)\n"
            "  --script FILE     scripted input, one event a line:\n"
            "                      FRAME tap X Y | down X Y | move X Y | up X Y | back |\n"
            "                      background | foreground | shot FILE.png | quit\n"
@@ -140,6 +141,10 @@ bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& ou
         }
         if (word == "--slow") {
             options.slow = true;
+            continue;
+        }
+        if (word == "--ghost") {
+            options.ghost = true;
             continue;
         }
         if (word == "--version") {

@@ -24,6 +24,7 @@ struct ProgramOptions {
     int stage = 0;             // --stage N (1 to 3); 0 for the title
     bool practice = false;     // --practice: the --stage run is a practice run
     bool slow = false;         // --slow: the --stage run is at the slow speed
+    bool ghost = false;        // --ghost: the stored GHOST switch is turned on for the --stage run
     std::string scriptPath;    // --script FILE
     std::string hostLogPath;   // --host-log FILE
     std::string tracePath;     // --trace FILE

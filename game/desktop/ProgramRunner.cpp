@@ -407,6 +407,7 @@ int runVornackProgram(int argc, const char* const* argv, const std::vector<std::
     GameApplication::setStartStage(options.stage);
     GameApplication::setStartPractice(options.practice);
     GameApplication::setStartSlow(options.slow);
+    GameApplication::setStartGhost(options.ghost);
 
     TeeHost tee(host, platformHost);
     HostInterface* previousHost = setHost(&tee);

@@ -5,6 +5,8 @@
 
 #include "events/GameEvents.h"
 #include "play/GameScene.h"
+#include "play/GhostRecorder.h"
+#include "play/GhostRun.h"
 #include "play/InputLayer.h"
 #include "play/PracticeRun.h"
 #include "stage/GameMapLayer.h"
@@ -37,8 +39,9 @@ bool GameLayer::init() {
 
     // The stage comes from the play scene being built; a play layer outside one has no stage.
     if (const GameScene* scene = GameScene::sharedGameScene()) {
-        // A practice run counts its frames here: they step with the course, paused when it is.
-        if (scene->getPracticeRun()) scheduleUpdate();
+        // The practice run and the ghost count their steps here: they step with the course,
+        // paused when it is.
+        if (scene->getPracticeRun() || scene->getGhostRecorder() || scene->getGhostRecord()) scheduleUpdate();
         if (GameMapLayer* stage = GameMapLayer::create(scene->getStageNumber())) {
             stage->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
             stage->setPosition(0.0f, 0.0f);
@@ -50,12 +53,21 @@ bool GameLayer::init() {
                 cover->setPosition(bar.origin);
                 addChild(cover, TAG_STAGE);
             }
+            if (const GhostRecord* record = scene->getGhostRecord())
+                ghost = GhostRun::create(*record, scene->getStageNumber(), *stage);
         }
     }
     return true;
 }
 
 GameLayer::~GameLayer() { unscheduleAllCallbacks(); }
+
+void GameLayer::runStarted() {
+    if (const GameScene* scene = GameScene::sharedGameScene()) {
+        if (GhostRecorder* recorder = scene->getGhostRecorder()) recorder->markStart();
+    }
+    if (ghost) ghost->start();
+}
 
 bool GameLayer::acceptsTouchEvents() const {
     const GameMapLayer* stage = getGameMapLayer();
@@ -70,6 +82,13 @@ void recordForPractice(PracticeLog::Input input, const engine::Vec2& location) {
     }
 }
 
+// Only what reached the stage is replayed by a ghost.
+void recordForGhost(bool released) {
+    if (const GameScene* scene = GameScene::sharedGameScene()) {
+        if (GhostRecorder* recorder = scene->getGhostRecorder()) recorder->addTouch(released);
+    }
+}
+
 }  // namespace
 
 void GameLayer::update(float) {
@@ -78,12 +97,16 @@ void GameLayer::update(float) {
     if (const GameScene* scene = GameScene::sharedGameScene()) {
         if (PracticeRun* practice = scene->getPracticeRun())
             practice->recordFrame(engine::Director::getInstance()->getScheduler()->getFrameTime());
+        if (GhostRecorder* recorder = scene->getGhostRecorder()) recorder->addStep(dt);
     }
+    if (ghost) ghost->step();
 }
 
 void GameLayer::touchBegan(const engine::Vec2& location) {
     recordForPractice(PracticeLog::Input::Began, location);
-    if (acceptsTouchEvents()) dispatchForTouch(GameEvents::TOUCH_BEGAN, location);
+    if (!acceptsTouchEvents()) return;
+    recordForGhost(false);
+    dispatchForTouch(GameEvents::TOUCH_BEGAN, location);
 }
 
 void GameLayer::touchMoved(const engine::Vec2& location) {
@@ -93,7 +116,9 @@ void GameLayer::touchMoved(const engine::Vec2& location) {
 
 void GameLayer::touchEnded(const engine::Vec2& location) {
     recordForPractice(PracticeLog::Input::Ended, location);
-    if (acceptsTouchEvents()) dispatchForTouch(GameEvents::TOUCH_ENDED, location);
+    if (!acceptsTouchEvents()) return;
+    recordForGhost(true);
+    dispatchForTouch(GameEvents::TOUCH_ENDED, location);
 }
 
 void GameLayer::dispatchForTouch(const std::string& name, const engine::Vec2& location) {

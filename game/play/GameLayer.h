@@ -8,9 +8,11 @@
 #include <engine/Layer.h>
 #include <engine/Types.h>
 
+#include <memory>
 #include <string>
 
 class GameMapLayer;
+class GhostRun;
 class InputLayer;
 
 class GameLayer : public engine::Layer, public TouchDelegate {
@@ -28,8 +30,11 @@ public:
     // Stops every scheduled callback.
     ~GameLayer() override;
 
-    // In a practice run: hands the frame's time to the run's record.
+    // Hands the frame's time to the practice run's record and the ghost's recording, and steps
+    // the ghost beside the stage.
     void update(float dt) override;
+    // The run was started (the first release): the recording and the ghost start with it.
+    void runStarted();
     void touchBegan(const engine::Vec2& location) override;
     void touchMoved(const engine::Vec2& location) override;
     void touchEnded(const engine::Vec2& location) override;
@@ -42,6 +47,8 @@ public:
     GameMapLayer* getGameMapLayer() const;
     // Switches the touch layer's reception on or off.
     void setGameTouch(bool enabled);
+    // The replay of the stage's best run beside this one, or null.
+    GhostRun* getGhostRun() const { return ghost.get(); }
 
 protected:
     GameLayer() = default;
@@ -49,4 +56,6 @@ protected:
 private:
     // Touch reports become events only while the stage is not frozen for a pick-up.
     bool acceptsTouchEvents() const;
+
+    std::unique_ptr<GhostRun> ghost;
 };

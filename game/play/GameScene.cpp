@@ -13,9 +13,13 @@
 #include "events/GameEvents.h"
 #include "host/platform_bridge.h"
 #include "play/GameLayer.h"
+#include "play/GhostRecorder.h"
 #include "play/InputLayer.h"
 #include "play/PracticeRun.h"
+#include "services/BestScores.h"
+#include "services/GhostStore.h"
 #include "services/PlayOptions.h"
+#include "services/PlayRecords.h"
 #include "services/SoundManager.h"
 #include "stage/GameMapLayer.h"
 #include "ui/AnimateCreator.h"
@@ -89,6 +93,11 @@ bool GameScene::initWithGameMode(GameMode mode, int stage) {
         practice = std::make_unique<PracticeRun>(*this, practiceStartSection);
         practice->addDisplay();
     }
+    if (BestScores::keepsBests(mode)) ghostRecorder = std::make_unique<GhostRecorder>();
+    // Practice races the best of the runs at its speed.
+    const GameMode ghostMode = mode != GAME_MODE_PRACTICE ? mode : playSpeed < 1.0f ? GAME_MODE_SLOW : GAME_MODE_NORMAL;
+    if (PlayRecords::getGhostSwitch() && BestScores::keepsBests(ghostMode))
+        ghostRecord = GhostStore::load(ghostMode, stage);
 
     if (GameLayer* play = GameLayer::create()) addChild(play, TAG_GAME_LAYER, TAG_GAME_LAYER);
 
@@ -265,6 +274,7 @@ void GameScene::removeChildIfPresent(int tag) {
 
 void GameScene::gameStart() {
     if (practice) practice->recordInput(PracticeLog::Input::Start, engine::Vec2());
+    if (GameLayer* play = getGameLayer()) play->runStarted();
     removeChildIfPresent(TAG_TAP_TO_START);
     removeChildIfPresent(TAG_HELP);
     removeChildIfPresent(TAG_DIMMER);

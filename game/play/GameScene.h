@@ -19,6 +19,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+
+#include "services/GhostRecord.h"
 
 namespace engine {
 class EventCustom;
@@ -28,6 +31,7 @@ class Menu;
 
 class GameLayer;
 class InputLayer;
+class GhostRecorder;
 class MeterSprite;
 class PracticeRun;
 
@@ -98,6 +102,11 @@ public:
 
     // The practice flow of a practice-mode scene, else null.
     PracticeRun* getPracticeRun() const { return practice.get(); }
+    // The recording of this run for the stage's ghost, in a mode that keeps best scores, else null.
+    GhostRecorder* getGhostRecorder() const { return ghostRecorder.get(); }
+    // The best run the play layers replay beside the player's: with the GHOST switch on, the
+    // stage's stored record of this mode (of the normal mode for practice), when there is one.
+    const GhostRecord* getGhostRecord() const { return ghostRecord ? &*ghostRecord : nullptr; }
     // Replaces the play layer by a fresh one with the run not started: score 0, no display of
     // the old run left. The new layer, or null when it cannot be made.
     GameLayer* rebuildPlayLayer();
@@ -166,4 +175,6 @@ private:
     int practiceStartSection = 1;
     float playSpeed = 1.0f;
     std::unique_ptr<PracticeRun> practice;
+    std::unique_ptr<GhostRecorder> ghostRecorder;
+    std::optional<GhostRecord> ghostRecord;
 };

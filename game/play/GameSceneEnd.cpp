@@ -12,9 +12,11 @@
 #include "host/platform_bridge.h"
 #include "navigation/Navigation.h"
 #include "play/GameScene.h"
+#include "play/GhostRecorder.h"
 #include "play/InputLayer.h"
 #include "play/PracticeRun.h"
 #include "services/BestScores.h"
+#include "services/GhostStore.h"
 #include "services/PlayRecords.h"
 #include "services/SoundManager.h"
 #include "ui/FontFiles.h"
@@ -43,7 +45,11 @@ void GameScene::gameEnd(bool isClear) {
     if (!isClear) showGameOverDistance();
     // Saved now rather than with the report after the delay: the app may go to the background
     // during it and be killed there, and a finished run must not be lost.
-    insertBestScore(gameMode, stageNumber, score);
+    if (insertBestScore(gameMode, stageNumber, score) == 1) {
+        // The new best's inputs, or none: an older run's would not match it.
+        const std::optional<GhostRecord> record = ghostRecorder ? ghostRecorder->finish(score) : std::nullopt;
+        GhostStore::save(gameMode, stageNumber, record ? &*record : nullptr);
+    }
     if (gameMode == GAME_MODE_NORMAL) PlayRecords::recordRun(stageNumber, !isClear, score);
     // What the result screen needs loads off the frames during the last second of the delay (a
     // program that quits straight after a run never holds it).

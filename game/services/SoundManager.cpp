@@ -44,7 +44,7 @@ void SoundManager::readSwitches() {
 int SoundManager::playSound(const char* file) { return playSound(file, false); }
 
 int SoundManager::playSound(const char* file, bool loop) {
-    if (soundOff || effectsHeld || !file) return 0;
+    if (soundOff || effectsHeld || effectsMuted || !file) return 0;
     const int id = static_cast<int>(audio()->playEffect(file, loop, 1.0f, 0.0f, 1.0f));
     const std::string name(file);
     // Only the latest playback is remembered; the older ones play on to their end.
@@ -55,7 +55,7 @@ int SoundManager::playSound(const char* file, bool loop) {
 }
 
 void SoundManager::stopSound(const char* file) {
-    if (soundOff || !file) return;
+    if (soundOff || effectsMuted || !file) return;
     const std::string name(file);
     for (auto found = effectIds.find(name); found != effectIds.end(); found = effectIds.find(name)) {
         const int id = found->second;

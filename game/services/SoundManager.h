@@ -82,6 +82,9 @@ public:
     // While held, playSound plays nothing (a run being rebuilt out of sight stays silent); the
     // stored switch is not touched.
     void setEffectsHeld(bool held) { effectsHeld = held; }
+    // While muted, playSound plays nothing and stopSound(file) stops nothing: a run replayed
+    // beside the one on the screen leaves the screen's effects alone.
+    void setEffectsMuted(bool muted) { effectsMuted = muted; }
     bool isMusicOff() const { return musicOff; }
     bool isVibrateOff() const { return vibrateOff; }
 
@@ -99,6 +102,7 @@ private:
     bool musicOff = false;
     bool soundOff = false;
     bool effectsHeld = false;
+    bool effectsMuted = false;
     bool vibrateOff = false;
     std::unordered_multimap<std::string, int> effectIds;
     EffectObserver effectObserver;
