@@ -7,4 +7,5 @@ vornack_add_test(game_play_tests
   ${CMAKE_CURRENT_LIST_DIR}/play/PauseLayerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/play/PracticeLogTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/play/PracticeRecordTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/play/GhostRunTest.cpp
 )

@@ -6,4 +6,5 @@ vornack_add_test(game_services_tests
   ${CMAKE_CURRENT_LIST_DIR}/services/PlayOptionsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/services/PlayRecordsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/services/Base64TextTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/services/GhostRecordTest.cpp
 )

@@ -1,0 +1,146 @@
+// The best-run ghost inside real play scenes of stage 1: a run that sets the best stores its
+// touches; a later run with the switch on replays them on a hidden stage beside its own, step for
+// step where the recorded player was, whenever the later run is started, and the ghost ends at
+// the stored score; the figure follows the hidden player and goes when its run ends; the player's
+// own run is the same with the ghost as without.
+#include <engine/Director.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "PlayWorld.h"
+#include "actors/GamePlayer.h"
+#include "play/GameLayer.h"
+#include "play/GameScene.h"
+#include "play/GhostRun.h"
+#include "services/BestScores.h"
+#include "services/GhostStore.h"
+#include "services/PlayRecords.h"
+#include "stage/GameMapLayer.h"
+
+using engine::Vec2;
+
+namespace {
+
+constexpr int STAGE = 1;
+const Vec2 TAP_AT(160, 200);
+
+// A run's player, step by step from the first step after the start tap.
+struct Sample {
+    Vec2 position;
+    int status = 0;
+    bool operator==(const Sample& other) const { return position == other.position && status == other.status; }
+};
+
+struct Played {
+    std::vector<Sample> player;
+    std::vector<Sample> ghost;  // while the ghost's run lasts
+    int64_t score = 0;
+    int64_t ghostScore = -1;
+    bool figureFollowed = true;
+    bool figureGoneAtEnd = false;
+};
+
+// Plays stage 1: `wait` frames on the tap-to-start screen, the start tap, then a tap `taps[i]`
+// steps after the start, until the run and the ghost (if any) have ended.
+Played play(playtest::PlayWorld& world, int wait, const std::vector<int>& taps) {
+    Played run;
+    GameScene* scene = world.runGameScene(STAGE);
+    EXPECT_NE(scene, nullptr);
+    if (!scene) return run;
+    GameLayer* layer = scene->getGameLayer();
+    GameMapLayer* stage = layer->getGameMapLayer();
+    world.step(wait);
+    world.tap(TAP_AT);
+    size_t next = 0;
+    GhostRun* ghost = layer->getGhostRun();
+    for (int step = 0; step < 4000; ++step) {
+        if (next < taps.size() && taps[next] == step) {
+            world.tap(TAP_AT);
+            ++next;
+        }
+        world.step();
+        const GamePlayer* player = stage->getPlayer();
+        run.player.push_back(Sample{player->getPosition(), player->getStatus()});
+        if (ghost && !ghost->hasEnded()) {
+            const GamePlayer* hidden = ghost->getPlayer();
+            run.ghost.push_back(Sample{hidden->getPosition(), hidden->getStatus()});
+            run.figureFollowed &= ghost->getFigure()->getPosition() == hidden->getPosition() &&
+                                  ghost->getFigure()->isVisible();
+        }
+        if (!scene->getIsGameOver()) continue;
+        if (!ghost || ghost->hasEnded()) break;
+        // The scene stays on after the run, so the ghost's may end too.
+        scene->stopAllActions();
+    }
+    run.score = scene->getScore();
+    if (ghost) {
+        run.ghostScore = ghost->hasEnded() ? ghost->getScore() : -1;
+        run.figureGoneAtEnd = ghost->hasEnded() && !ghost->getFigure()->isVisible() && !ghost->getPlayer();
+    }
+    return run;
+}
+
+// The first taps of the stage's clearing script, as steps after the start.
+const std::vector<int> BEST_TAPS = {129, 187, 340, 408, 489, 596, 657};
+
+TEST(GhostRun, ReplaysTheStoredBestStepForStepAndEndsAtItsScore) {
+    playtest::PlayWorld world;
+    const Played best = play(world, 20, BEST_TAPS);
+    ASSERT_GT(best.score, 0);
+    ASSERT_EQ(BestScores::get(GAME_MODE_NORMAL, STAGE, 1), best.score);
+    const std::optional<GhostRecord> stored = GhostStore::load(GAME_MODE_NORMAL, STAGE);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->score, best.score);
+
+    PlayRecords::setGhostSwitch(true);
+    // Started sooner and later than the best was: the ghost waits at its start for the
+    // player's, or catches up to it, and leaves with the player either way.
+    for (int wait : {3, 90}) {
+        SCOPED_TRACE(wait);
+        const Played later = play(world, wait, {50});
+        EXPECT_LT(later.score, best.score);  // one early jump does not beat it: nothing is replaced
+        EXPECT_EQ(later.ghostScore, best.score);
+        // The step that ended the best run is its last sample; the hidden stage is gone after it.
+        ASSERT_EQ(later.ghost.size() + 1, best.player.size());
+        for (size_t i = 0; i < later.ghost.size(); ++i) {
+            ASSERT_EQ(later.ghost[i].position, best.player[i].position) << "step " << i;
+            ASSERT_EQ(later.ghost[i].status, best.player[i].status) << "step " << i;
+        }
+        EXPECT_TRUE(later.figureFollowed);
+        EXPECT_TRUE(later.figureGoneAtEnd);
+    }
+}
+
+TEST(GhostRun, LeavesThePlayersRunAsItIsWithoutIt) {
+    playtest::PlayWorld world;
+    play(world, 20, BEST_TAPS);
+    const std::vector<int> taps = {60, 129, 190};
+    const Played without = play(world, 10, taps);
+    PlayRecords::setGhostSwitch(true);
+    const Played with = play(world, 10, taps);
+    ASSERT_FALSE(with.ghost.empty());
+    EXPECT_EQ(with.score, without.score);
+    // The run with the ghost goes on until the ghost has ended too: compare what both have.
+    ASSERT_GE(with.player.size(), without.player.size());
+    for (size_t i = 0; i < without.player.size(); ++i) ASSERT_EQ(with.player[i], without.player[i]) << "step " << i;
+}
+
+TEST(GhostRun, NoGhostWithTheSwitchOffOrWithoutARecord) {
+    playtest::PlayWorld world;
+    PlayRecords::setGhostSwitch(true);
+    GameScene* scene = world.runGameScene(STAGE);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->getGhostRecord(), nullptr);
+    EXPECT_EQ(scene->getGameLayer()->getGhostRun(), nullptr);
+
+    play(world, 20, BEST_TAPS);
+    PlayRecords::setGhostSwitch(false);
+    scene = world.runGameScene(STAGE);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->getGameLayer()->getGhostRun(), nullptr);
+    EXPECT_EQ(scene->getGameLayer()->getGameMapLayer()->getChildByName(GhostRun::FIGURE_NAME), nullptr);
+}
+
+}  // namespace
