@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#include "services/Base64Text.h"
 
 namespace {
 
 constexpr char MARK = 'G';
-constexpr const char* ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr float MIN_FRAME_TIME = 0.001f;
 constexpr float MAX_FRAME_TIME = 0.1f;
 
@@ -29,46 +31,6 @@ void putNumber(std::string& out, uint64_t value) {
 
 void putWord(std::string& out, uint32_t word) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((word >> shift) & 0xff));
-}
-
-std::string toBase64(const std::string& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) group |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-        if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
-        out.push_back(ALPHABET[(group >> 18) & 63]);
-        out.push_back(ALPHABET[(group >> 12) & 63]);
-        out.push_back(i + 1 < bytes.size() ? ALPHABET[(group >> 6) & 63] : '=');
-        out.push_back(i + 2 < bytes.size() ? ALPHABET[group & 63] : '=');
-    }
-    return out;
-}
-
-bool fromBase64(const std::string& text, size_t from, std::string& out) {
-    if ((text.size() - from) % 4 != 0) return false;
-    for (size_t i = from; i < text.size(); i += 4) {
-        uint32_t group = 0;
-        int padding = 0;
-        for (size_t k = 0; k < 4; ++k) {
-            const char c = text[i + k];
-            uint32_t digit = 0;
-            // Padding only closes the last group.
-            if (c == '=' && k >= 2 && i + 4 == text.size()) {
-                ++padding;
-            } else {
-                const char* at = c ? std::strchr(ALPHABET, c) : nullptr;
-                if (!at || padding) return false;
-                digit = static_cast<uint32_t>(at - ALPHABET);
-            }
-            group = (group << 6) | digit;
-        }
-        out.push_back(static_cast<char>((group >> 16) & 0xff));
-        if (padding < 2) out.push_back(static_cast<char>((group >> 8) & 0xff));
-        if (padding < 1) out.push_back(static_cast<char>(group & 0xff));
-    }
-    return true;
 }
 
 // Reads the payload front to back; every read fails once the bytes run out.
@@ -116,7 +78,7 @@ std::string GhostRecord::encode() const {
         previous = touch.step;
     }
     putWord(bytes, checksum(bytes));
-    return std::string(1, MARK) + toBase64(bytes);
+    return std::string(1, MARK) + Base64Text::encode(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 bool GhostRecord::decode(const std::string& text, GhostRecord& out, std::string& error) {
@@ -125,11 +87,12 @@ bool GhostRecord::decode(const std::string& text, GhostRecord& out, std::string&
             "the record is " + std::to_string(text.size()) + " characters long, more than " + std::to_string(MAX_TEXT);
         return false;
     }
-    std::string bytes;
-    if (text.empty() || text[0] != MARK || !fromBase64(text, 1, bytes) || bytes.size() < 5) {
+    std::vector<uint8_t> decoded;
+    if (text.empty() || text[0] != MARK || !Base64Text::decode(text.substr(1), decoded) || decoded.size() < 5) {
         error = "the record is not a ghost record";
         return false;
     }
+    const std::string bytes(decoded.begin(), decoded.end());
     const std::string body = bytes.substr(0, bytes.size() - 4);
     uint32_t stored = 0;
     const std::string sumBytes = bytes.substr(body.size());

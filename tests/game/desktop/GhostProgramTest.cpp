@@ -36,11 +36,12 @@ protected:
     }
     // A stage-1 run of `script` on the store in `data`; the trace and host log land in
     // `name`.trace / `name`.host.
-    apptest::ProgramResult play(const std::string& name, const std::string& data, const std::string& script,
-                                bool ghost, bool drawn = true) {
+    apptest::ProgramResult play(const std::string& name, const std::string& data, const std::string& script, bool ghost,
+                                bool drawn = true) {
         apptest::writeText(folder + "/" + name + ".script", script);
-        std::vector<std::string> args = {"--headless", "--stage", "1", "--seed", "1", "--script", name + ".script",
-                                         "--trace", name + ".trace", "--host-log", name + ".host", "--data", data};
+        std::vector<std::string> args = {"--headless",   "--stage",        "1",       "--seed",        "1",
+                                         "--script",     name + ".script", "--trace", name + ".trace", "--host-log",
+                                         name + ".host", "--data",         data};
         if (ghost) args.push_back("--ghost");
         if (!drawn) args.insert(args.end(), {"--draw", "null"});
         const auto result = apptest::runProgram(folder, args);
@@ -106,8 +107,8 @@ TEST_F(GhostProgramTest, TheGhostChangesNoTraceLineAndNoHostCallAndABadRecordIsR
 TEST_F(GhostProgramTest, TheSwitchIsStored) {
     // Title start, the GHOST switch (right of PRACTICE), and out.
     apptest::writeText(folder + "/script.txt", "40 tap 85 173\n100 tap 220 144\n130 quit\n");
-    const auto result = apptest::runProgram(folder, {"--headless", "--seed", "1", "--draw", "null", "--script",
-                                                     "script.txt", "--data", "store"});
+    const auto result = apptest::runProgram(
+        folder, {"--headless", "--seed", "1", "--draw", "null", "--script", "script.txt", "--data", "store"});
     ASSERT_EQ(result.status, 0) << result.err;
     engine::UserDefault* store = engine::UserDefault::getInstance();
     store->open(folder + "/store/UserDefault.sqlite");

@@ -66,8 +66,8 @@ Played play(playtest::PlayWorld& world, int wait, const std::vector<int>& taps) 
         if (ghost && !ghost->hasEnded()) {
             const GamePlayer* hidden = ghost->getPlayer();
             run.ghost.push_back(Sample{hidden->getPosition(), hidden->getStatus()});
-            run.figureFollowed &= ghost->getFigure()->getPosition() == hidden->getPosition() &&
-                                  ghost->getFigure()->isVisible();
+            run.figureFollowed &=
+                ghost->getFigure()->getPosition() == hidden->getPosition() && ghost->getFigure()->isVisible();
         }
         if (!scene->getIsGameOver()) continue;
         if (!ghost || ghost->hasEnded()) break;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Base64Text.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
+#include "services/Base64Text.h"
 #include "services/BestScores.h"
 #include "services/GhostRecord.h"
 #include "services/GhostStore.h"
@@ -42,19 +42,8 @@ void expectSame(const GhostRecord& a, const GhostRecord& b) {
 
 // The payload behind a text, and a text for a payload with its checksum made right again.
 std::vector<uint8_t> payloadOf(const std::string& text) {
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::vector<uint8_t> bytes;
-    uint32_t bits = 0;
-    int count = 0;
-    for (char c : text.substr(1)) {
-        if (c == '=') break;
-        bits = (bits << 6) | static_cast<uint32_t>(alphabet.find(c));
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            bytes.push_back(static_cast<uint8_t>((bits >> count) & 0xff));
-        }
-    }
+    EXPECT_TRUE(Base64Text::decode(text.substr(1), bytes));
     bytes.resize(bytes.size() - 4);  // the checksum
     return bytes;
 }
@@ -63,7 +52,7 @@ std::string signedText(std::vector<uint8_t> bytes) {
     uint32_t hash = 2166136261u;
     for (uint8_t byte : bytes) hash = (hash ^ byte) * 16777619u;
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(hash >> shift));
-    return "G" + testsupport::base64Text(bytes);
+    return "G" + Base64Text::encode(bytes);
 }
 
 TEST(GhostRecord, ComesBackWholeAndStaysSmall) {
