@@ -91,9 +91,10 @@ void recordForGhost(bool released) {
 
 }  // namespace
 
-void GameLayer::update(float) {
-    // The frame's own time, not the scaled step: a replay hands it to the scheduler again, which
-    // scales it by the same play speed.
+void GameLayer::update(float dt) {
+    // The practice record keeps the frame's own time, not the scaled step: a replay hands it to
+    // the scheduler again, which scales it by the same play speed. The ghost keeps the step
+    // itself: its own scheduler runs at the full speed.
     if (const GameScene* scene = GameScene::sharedGameScene()) {
         if (PracticeRun* practice = scene->getPracticeRun())
             practice->recordFrame(engine::Director::getInstance()->getScheduler()->getFrameTime());

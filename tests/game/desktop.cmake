@@ -15,7 +15,6 @@ set(program_test_sources
   ${CMAKE_CURRENT_LIST_DIR}/desktop/ProgramTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop/PracticeProgramTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop/OptionsProgramTest.cpp
-
   ${CMAKE_CURRENT_LIST_DIR}/desktop/GhostProgramTest.cpp)
 if(CMAKE_CROSSCOMPILING)
   message(STATUS "Real-window program tests skipped: not run under emulation")
