@@ -40,32 +40,61 @@ void setTreePaused(engine::Node* node, bool paused) {
     for (engine::Node* child : std::vector<engine::Node*>(node->getChildren())) setTreePaused(child, paused);
 }
 
-// Swallows every touch over the frozen run; the first release ends the wait.
+// Swallows every touch over the frozen run. The first release ends the wait; for a run whose
+// touch was held at the checkpoint the first press does, and its release is handed on.
 class WaitLayer : public engine::Layer {
 public:
-    static WaitLayer* create(std::function<void()> released) {
+    static WaitLayer* create(std::function<void()> resumed, std::function<void(const engine::Vec2&)> handOver) {
         auto* layer = new WaitLayer();
         if (!layer->init()) {
             delete layer;
             return nullptr;
         }
-        layer->released = std::move(released);
+        layer->resumed = std::move(resumed);
+        layer->handOver = std::move(handOver);
         layer->setTouchMode(engine::Layer::TouchMode::OneByOne);
         layer->setSwallowsTouches(true);
         layer->setTouchEnabled(true);
         layer->autorelease();
         return layer;
     }
-    bool onTouchBegan(engine::Touch*, engine::Event*) override { return true; }
-    void onTouchEnded(engine::Touch*, engine::Event*) override {
-        // The callback removes this layer: keep the function alive while it runs.
-        std::function<void()> call = released;
+    bool onTouchBegan(engine::Touch*, engine::Event*) override {
+        if (holding) return false;
+        if (handOver) {
+            holding = true;
+            // The callback hides this layer's prompt; keep the function alive while it runs.
+            std::function<void()> call = resumed;
+            if (call) call();
+        }
+        return true;
+    }
+    void onTouchEnded(engine::Touch* touch, engine::Event*) override {
+        // The callbacks remove this layer: keep the functions alive while they run.
+        if (handOver) {
+            std::function<void(const engine::Vec2&)> call = handOver;
+            call(touch->getLocation());
+            return;
+        }
+        std::function<void()> call = resumed;
         if (call) call();
     }
 
 private:
-    std::function<void()> released;
+    std::function<void()> resumed;
+    std::function<void(const engine::Vec2&)> handOver;
+    bool holding = false;
 };
+
+// True when the last touch the recorded run got before `frame` went down and not up.
+bool touchHeldAt(const std::vector<PracticeLog::Entry>& inputs, uint32_t frame) {
+    bool held = false;
+    for (const PracticeLog::Entry& entry : inputs) {
+        if (entry.frame >= frame) break;
+        if (entry.input == PracticeLog::Input::Began) held = true;
+        if (entry.input == PracticeLog::Input::Ended) held = false;
+    }
+    return held;
+}
 
 }  // namespace
 
@@ -196,6 +225,7 @@ void PracticeRun::restartAt(const PracticeLog::Checkpoint& checkpoint) {
         PlayRecords::practiceRecordKey(scene.getStageNumber()).c_str(), scene.getStageNumber(), checkpoint.section);
     PlayRecords::setPracticeRecord(scene.getStageNumber(), std::string());
     log.clear();
+    heldEffects.clear();
     showCheckpointMark();
     if (scene.rebuildPlayLayer()) scene.gameTapStart();
 }
@@ -228,7 +258,9 @@ bool PracticeRun::replay(GameLayer& play, const PracticeLog::Checkpoint& checkpo
             }
         }
         scheduler->update(log.frameTime(frame));
+        sound->passHeldTime(log.frameTime(frame));
     }
+    heldEffects = sound->takeHeldEffects();
     sound->setEffectsHeld(false);
     replaying = false;
     return scene.getScore() == checkpoint.score && !scene.getIsGameOver();
@@ -237,7 +269,10 @@ bool PracticeRun::replay(GameLayer& play, const PracticeLog::Checkpoint& checkpo
 void PracticeRun::waitForTap() {
     GameLayer* play = scene.getGameLayer();
     if (!play) return;
-    WaitLayer* wait = WaitLayer::create([this]() { resume(); });
+    std::function<void(const engine::Vec2&)> handOver;
+    handingOver = touchHeldAt(log.inputs(), log.frameCount());
+    if (handingOver) handOver = [this](const engine::Vec2& point) { releaseHeldTouch(point); };
+    WaitLayer* wait = WaitLayer::create([this]() { resume(); }, handOver);
     if (!wait) return;
     waiting = true;
     setTreePaused(play, true);
@@ -258,9 +293,25 @@ void PracticeRun::waitForTap() {
 void PracticeRun::resume() {
     if (!waiting) return;
     waiting = false;
-    scene.removeChildIfPresent(TAG_WAIT);
+    engine::Node* wait = scene.getChildByTag(TAG_WAIT);
+    // A layer handing on the resuming touch stays, empty, until that touch is lifted.
+    auto* holder = dynamic_cast<WaitLayer*>(wait);
+    if (holder && handingOver)
+        holder->removeAllChildrenWithCleanup(true);
+    else
+        scene.removeChildIfPresent(TAG_WAIT);
     if (GameLayer* play = scene.getGameLayer()) setTreePaused(play, false);
     scene.setPauseButtonEnabled(true);
+    // What still sounds of the attempt that ended makes way for what sounds here.
+    SoundManager* sound = SoundManager::getInstance();
+    sound->stopAllSound();
+    sound->playHeldEffects(heldEffects);
+    heldEffects.clear();
+}
+
+void PracticeRun::releaseHeldTouch(const engine::Vec2& point) {
+    scene.removeChildIfPresent(TAG_WAIT);
+    if (GameLayer* play = scene.getGameLayer()) play->touchEnded(point);
 }
 
 void PracticeRun::showAttempts() {

@@ -1,7 +1,10 @@
 // The practice flow of a play scene in the practice mode. It records the run into the stage's
 // PracticeLog, marks each section start the run reaches as a checkpoint, and after a death
 // rebuilds the run at the last checkpoint: a fresh play layer is stepped through the recorded
-// frames out of sight within one frame, silently, and then waits, frozen, for a tap. It shows the
+// frames out of sight within one frame, silently, and then waits, frozen, for a tap. The run
+// goes on as one arriving there would: the effects that would be sounding then (the jet's
+// thrust, a jump's tail) sound from where they would be, and when the recorded touch was held
+// there, the touch that resumes the run takes its place until it is lifted. It shows the
 // attempt count and the checkpoint's place on the distance meter. The log is kept in the store
 // (PracticeRecord) at each death, pause and exit; nothing else of a practice run is saved or
 // reported: it has no best scores, no leaderboard report and no result screen.
@@ -9,7 +12,10 @@
 
 #include <engine/Types.h>
 
+#include <vector>
+
 #include "play/PracticeLog.h"
+#include "services/SoundManager.h"
 
 class GameLayer;
 class GameScene;
@@ -54,6 +60,8 @@ private:
     bool replay(GameLayer& play, const PracticeLog::Checkpoint& checkpoint);
     void waitForTap();
     void resume();
+    // The release of the touch that resumed a run restored with its touch held.
+    void releaseHeldTouch(const engine::Vec2& point);
     void showAttempts();
     void showCheckpointMark();
 
@@ -64,5 +72,8 @@ private:
     bool replaying = false;
     bool restartDue = false;
     bool waiting = false;
+    bool handingOver = false;  // the wait ends on a press that stands for the recorded held touch
     int attempts = 1;
+    // The effects that sound at the checkpoint in a run arriving there, played on resuming.
+    std::vector<SoundManager::HeldEffect> heldEffects;
 };

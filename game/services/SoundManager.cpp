@@ -3,6 +3,8 @@
 #include <engine/AudioEngine.h>
 #include <engine/UserDefault.h>
 
+#include <algorithm>
+
 namespace {
 
 SoundManager* instance = nullptr;
@@ -44,7 +46,12 @@ void SoundManager::readSwitches() {
 int SoundManager::playSound(const char* file) { return playSound(file, false); }
 
 int SoundManager::playSound(const char* file, bool loop) {
-    if (soundOff || effectsHeld || effectsMuted || !file) return 0;
+    if (soundOff || effectsMuted || !file) return 0;
+    if (effectsHeld) {
+        for (NotedEffect& noted : heldEffects) noted.latest &= noted.effect.file != file;
+        heldEffects.push_back(NotedEffect{HeldEffect{file, loop, 0.0f}, heldClock, true});
+        return 0;
+    }
     const int id = static_cast<int>(audio()->playEffect(file, loop, 1.0f, 0.0f, 1.0f));
     const std::string name(file);
     // Only the latest playback is remembered; the older ones play on to their end.
@@ -57,6 +64,10 @@ int SoundManager::playSound(const char* file, bool loop) {
 void SoundManager::stopSound(const char* file) {
     if (soundOff || effectsMuted || !file) return;
     const std::string name(file);
+    heldEffects.erase(
+        std::remove_if(heldEffects.begin(), heldEffects.end(),
+                       [&](const NotedEffect& noted) { return noted.latest && noted.effect.file == name; }),
+        heldEffects.end());
     for (auto found = effectIds.find(name); found != effectIds.end(); found = effectIds.find(name)) {
         const int id = found->second;
         effectIds.erase(name);
@@ -80,7 +91,44 @@ void SoundManager::resumeAllSound() {
     if (!soundOff) audio()->resumeAllEffects();
 }
 
-void SoundManager::stopAllSound() { audio()->stopAllEffects(); }
+void SoundManager::stopAllSound() {
+    audio()->stopAllEffects();
+    heldEffects.clear();
+}
+
+void SoundManager::setEffectsHeld(bool held) {
+    if (held && !effectsHeld) {
+        heldEffects.clear();
+        heldClock = 0;
+    }
+    effectsHeld = held;
+}
+
+std::vector<SoundManager::HeldEffect> SoundManager::takeHeldEffects() {
+    std::vector<HeldEffect> sounding;
+    for (const NotedEffect& noted : heldEffects) {
+        HeldEffect effect = noted.effect;
+        effect.seconds = static_cast<float>(heldClock - noted.startedAt);
+        if (effect.loop || effect.seconds < audio()->getEffectSeconds(effect.file)) sounding.push_back(effect);
+    }
+    heldEffects.clear();
+    return sounding;
+}
+
+void SoundManager::playHeldEffects(const std::vector<HeldEffect>& effects) {
+    for (const HeldEffect& effect : effects) {
+        if (soundOff || effectsHeld) return;
+        if (effect.loop) {
+            playSound(effect.file.c_str(), true);
+            continue;
+        }
+        const int id = static_cast<int>(audio()->playEffectFrom(effect.file, effect.seconds));
+        if (id == 0) continue;
+        effectIds.erase(effect.file);
+        effectIds.emplace(effect.file, id);
+        if (effectObserver) effectObserver(effect.file, id);
+    }
+}
 
 void SoundManager::preLoadSound(const char* file) {
     if (file) audio()->preloadEffect(file);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class SoundManager {
 public:
@@ -80,8 +81,23 @@ public:
 
     bool isSoundOff() const { return soundOff; }
     // While held, playSound plays nothing (a run being rebuilt out of sight stays silent); the
-    // stored switch is not touched.
-    void setEffectsHeld(bool held) { effectsHeld = held; }
+    // stored switch is not touched. The effects it would have played are noted, with the time
+    // passed since each (passHeldTime), and forgotten as stopSound and stopAllSound would have
+    // stopped them; holding again starts a new note.
+    void setEffectsHeld(bool held);
+    void passHeldTime(float seconds) { heldClock += seconds; }
+    // An effect that would be sounding now had the held ones played: `seconds` into it.
+    struct HeldEffect {
+        std::string file;
+        bool loop = false;
+        float seconds = 0.0f;
+    };
+    // The held effects that would still sound, oldest first (a one-shot whose length has passed
+    // is left out); the note is emptied.
+    std::vector<HeldEffect> takeHeldEffects();
+    // Plays effects as they would sound now: a one-shot from its point, a loop from its start.
+    // Each becomes its file's latest playback, so stopSound(file) stops it.
+    void playHeldEffects(const std::vector<HeldEffect>& effects);
     // While muted, playSound plays nothing and stopSound(file) stops nothing: a run replayed
     // beside the one on the screen leaves the screen's effects alone.
     void setEffectsMuted(bool muted) { effectsMuted = muted; }
@@ -103,6 +119,13 @@ private:
     bool soundOff = false;
     bool effectsHeld = false;
     bool effectsMuted = false;
+    struct NotedEffect {
+        HeldEffect effect;
+        double startedAt = 0;
+        bool latest = true;  // the file's latest play, the one stopSound(file) stops
+    };
+    std::vector<NotedEffect> heldEffects;
+    double heldClock = 0;
     bool vibrateOff = false;
     std::unordered_multimap<std::string, int> effectIds;
     EffectObserver effectObserver;

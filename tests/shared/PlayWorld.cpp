@@ -58,6 +58,9 @@ PlayWorld::PlayWorld(engine::Size frameSize)
     testsupport::StageMap jet = groundSection();
     jet.trigger("JetTrigger_Line_On", 120, 96, 8, 200);
     writeStage(folder, JET_STAGE, jet);
+    testsupport::StageMap jetSeam = groundSection();
+    jetSeam.trigger("JetTrigger_Line_On", 480, 96, 8, 200);
+    writeStage(folder, JET_SEAM_STAGE, jetSeam);
 }
 
 PlayWorld::~PlayWorld() { headless_.reset(); }

@@ -35,6 +35,8 @@ constexpr int DEADLY_STAGE = 4;
 constexpr int KICK_STAGE = 5;
 // Ground over two sections and a jet line 60 points ahead of the player.
 constexpr int JET_STAGE = 6;
+// Ground over two sections and a jet line 160 points before the second section starts.
+constexpr int JET_SEAM_STAGE = 7;
 
 class PlayWorld {
 public:

@@ -37,6 +37,12 @@ public:
     // line naming the file) when the file is missing or not a sound, or no channel could be had.
     unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                         float gain = 1.0f);
+    // Plays an effect once from `seconds` into it, as a playback started that long ago would
+    // sound now; 0 when the effect is shorter than that, or as playEffect fails.
+    unsigned playEffectFrom(const std::string& file, float seconds, float gain = 1.0f);
+    // The length of an effect in seconds (it is loaded and kept); 0 when it cannot be loaded or
+    // nothing sounds (silent mode).
+    float getEffectSeconds(const std::string& file);
     // Stop, pause or resume one playback; stale or unknown ids are ignored.
     void stopEffect(unsigned id);
     void pauseEffect(unsigned id);

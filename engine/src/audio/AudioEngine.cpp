@@ -54,6 +54,14 @@ struct AudioEngine::Impl {
     std::set<std::string> badFiles;                      // names and paths already reported once
     std::set<std::string> badMusicFiles;                 // the same for music, decoded apart from effects
     std::unordered_map<unsigned, Playback> playbacks;
+    // Chunks over the end of a loaded chunk's samples (an effect played from a point inside
+    // it), each freed once its channel no longer plays it.
+    struct Tail {
+        int channel = -1;
+        Mix_Chunk* chunk = nullptr;
+        Mix_Chunk* whole = nullptr;
+    };
+    std::vector<Tail> tails;
     std::vector<uint32_t> channelGeneration;
     std::vector<unsigned> channelOwner;  // id of the latest play on each channel, 0 none
     unsigned nextId = 1;
@@ -72,6 +80,14 @@ struct AudioEngine::Impl {
     Playback* live(unsigned id);
     int takeFreeChannel();
     void forget(unsigned id) { playbacks.erase(id); }
+    // Starts a loaded chunk on a free channel; the new id, or INVALID_ID.
+    unsigned start(const std::string& file, const std::string& fullPath, Mix_Chunk* chunk, bool loop, float pan,
+                   float gain);
+    // Frees the tails whose channels have finished with them, or all of those of `whole`
+    // (halted first) when it is given.
+    void freeTails(Mix_Chunk* whole = nullptr);
+    // The open device's sample frames a second and bytes a frame; false when none is open.
+    static bool deviceFormat(int& rate, int& frameBytes);
 };
 
 bool AudioEngine::Impl::open() {
@@ -105,6 +121,7 @@ void AudioEngine::Impl::close() {
     if (silent) return;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
+    freeTails();
     for (auto& entry : chunks) Mix_FreeChunk(entry.second);
     chunks.clear();
     if (music) Mix_FreeMusic(music);
@@ -202,13 +219,80 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     std::string fullPath;
     Mix_Chunk* chunk = d.loadChunk(file, &fullPath);
     if (!chunk) return INVALID_ID;
-    const int channel = d.takeFreeChannel();
+    return d.start(file, fullPath, chunk, loop, pan, gain);
+}
+
+unsigned AudioEngine::playEffectFrom(const std::string& file, float seconds, float gain) {
+    Impl& d = *impl_;
+    if (!(seconds > 0.0f)) return playEffect(file, false, 1.0f, 0.0f, gain);
+    if (d.silent) return INVALID_ID;
+    std::string fullPath;
+    Mix_Chunk* whole = d.loadChunk(file, &fullPath);
+    if (!whole) return INVALID_ID;
+    int rate = 0;
+    int frame = 0;
+    if (!Impl::deviceFormat(rate, frame)) return INVALID_ID;
+    const double skip = std::floor(static_cast<double>(seconds) * rate) * frame;
+    if (skip >= static_cast<double>(whole->alen)) return INVALID_ID;
+    const auto offset = static_cast<Uint32>(skip);
+    Mix_Chunk* tail = Mix_QuickLoad_RAW(whole->abuf + offset, whole->alen - offset);
+    if (!tail) {
+        ENGINE_LOG_ERROR("AUDIO", "%s: cannot be played from %.2f s: %s", file.c_str(), seconds, Mix_GetError());
+        return INVALID_ID;
+    }
+    tail->volume = whole->volume;
+    const unsigned id = d.start(file, fullPath, tail, false, 0.0f, gain);
+    if (id == INVALID_ID) {
+        Mix_FreeChunk(tail);
+        return INVALID_ID;
+    }
+    d.tails.push_back({d.playbacks[id].channel, tail, whole});
+    return id;
+}
+
+float AudioEngine::getEffectSeconds(const std::string& file) {
+    Impl& d = *impl_;
+    if (d.silent) return 0.0f;
+    Mix_Chunk* chunk = d.loadChunk(file, nullptr);
+    int rate = 0;
+    int frame = 0;
+    if (!chunk || !Impl::deviceFormat(rate, frame)) return 0.0f;
+    return static_cast<float>(static_cast<double>(chunk->alen) / frame / rate);
+}
+
+bool AudioEngine::Impl::deviceFormat(int& rate, int& frameBytes) {
+    int channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&rate, &format, &channels)) return false;
+    frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format)) / 8;
+    return rate > 0 && frameBytes > 0;
+}
+
+void AudioEngine::Impl::freeTails(Mix_Chunk* whole) {
+    for (auto it = tails.begin(); it != tails.end();) {
+        if (whole && it->whole == whole && Mix_GetChunk(it->channel) == it->chunk) Mix_HaltChannel(it->channel);
+        const bool done = Mix_Playing(it->channel) == 0 || Mix_GetChunk(it->channel) != it->chunk;
+        if (done) {
+            // A chunk made over another's samples frees only itself.
+            Mix_FreeChunk(it->chunk);
+            it = tails.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+unsigned AudioEngine::Impl::start(const std::string& file, const std::string& fullPath, Mix_Chunk* chunk, bool loop,
+                                  float pan, float gain) {
+    const int channel = takeFreeChannel();
     if (channel < 0) {
         ENGINE_LOG_WARNING("AUDIO", "%s: every one of %d channels is busy; not played", file.c_str(), MAX_CHANNELS);
         return INVALID_ID;
     }
+    // The channel is free: a tail it played last is finished with.
+    freeTails();
     // Volume and panning are set before the sound starts so its first samples already have them.
-    Mix_Volume(channel, toMixerVolume(gain * d.effectsVolume));
+    Mix_Volume(channel, toMixerVolume(gain * effectsVolume));
     pan = std::clamp(std::isfinite(pan) ? pan : 0.0f, -1.0f, 1.0f);
     const Uint8 left = static_cast<Uint8>(std::lround(255.0f * (pan > 0.0f ? 1.0f - pan : 1.0f)));
     const Uint8 right = static_cast<Uint8>(std::lround(255.0f * (pan < 0.0f ? 1.0f + pan : 1.0f)));
@@ -218,17 +302,17 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
         return INVALID_ID;
     }
     const size_t index = static_cast<size_t>(channel);
-    d.forget(d.channelOwner[index]);
-    ++d.channelGeneration[index];
-    const unsigned id = d.nextId++;
-    if (d.nextId == INVALID_ID) d.nextId = 1;
-    d.channelOwner[index] = id;
-    Impl::Playback playback;
+    forget(channelOwner[index]);
+    ++channelGeneration[index];
+    const unsigned id = nextId++;
+    if (nextId == INVALID_ID) nextId = 1;
+    channelOwner[index] = id;
+    Playback playback;
     playback.channel = channel;
-    playback.generation = d.channelGeneration[index];
+    playback.generation = channelGeneration[index];
     playback.gain = std::clamp(gain, 0.0f, 1.0f);
     playback.path = fullPath;
-    d.playbacks[id] = playback;
+    playbacks[id] = playback;
     return id;
 }
 
@@ -293,6 +377,7 @@ void AudioEngine::unloadEffect(const std::string& file) {
     for (int channel = 0; channel < channels; ++channel) {
         if (Mix_GetChunk(channel) == found->second) Mix_HaltChannel(channel);
     }
+    d.freeTails(found->second);
     Mix_FreeChunk(found->second);
     d.chunks.erase(found);
 }
@@ -302,6 +387,7 @@ void AudioEngine::unloadAllEffects() {
     if (d.silent) return;
     Mix_HaltChannel(-1);
     d.playbacks.clear();
+    d.freeTails();
     for (auto& entry : d.chunks) Mix_FreeChunk(entry.second);
     d.chunks.clear();
 }

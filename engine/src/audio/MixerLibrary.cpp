@@ -61,6 +61,7 @@ VORNACK_MIXER_FORWARD(int, Mix_AllocateChannels, (int numchans), (numchans), 0)
 
 VORNACK_MIXER_FORWARD(Mix_Chunk*, Mix_LoadWAV, (const char* file), (file), nullptr)
 VORNACK_MIXER_FORWARD(Mix_Chunk*, Mix_LoadWAV_RW, (SDL_RWops * src, int freesrc), (src, freesrc), nullptr)
+VORNACK_MIXER_FORWARD(Mix_Chunk*, Mix_QuickLoad_RAW, (Uint8 * mem, Uint32 len), (mem, len), nullptr)
 VORNACK_MIXER_FORWARD_VOID(Mix_FreeChunk, (Mix_Chunk * chunk), (chunk))
 VORNACK_MIXER_FORWARD(Mix_Chunk*, Mix_GetChunk, (int channel), (channel), nullptr)
 VORNACK_MIXER_FORWARD(int, Mix_PlayChannel, (int channel, Mix_Chunk* chunk, int loops), (channel, chunk, loops), -1)

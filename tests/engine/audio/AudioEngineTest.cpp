@@ -265,6 +265,43 @@ private:
     std::string previous_;
 };
 
+// An effect played from a point inside it sounds its rest: nothing when the point lies past its
+// end; its playback stops like any other and goes with its effect when that is unloaded.
+TEST_F(AudioEngineTest, AnEffectPlayedFromInsideItSoundsItsRest) {
+    const testsupport::TempDir folder("audio");
+    std::ofstream(folder / "two_seconds.wav", std::ios::binary) << silentWave(2);
+    std::ofstream(folder / "half_a_second.wav", std::ios::binary) << silentWave(0.5);
+    FileUtils::getInstance()->setAssetRoots({testsupport::fixturePath("tmx/audio"), folder.path()});
+    AudioEngine* audio = AudioEngine::getInstance();
+    if (audio->isSilent()) GTEST_SKIP() << "no audio device, not even the dummy one";
+
+    const struct {
+        const char* file;
+        float seconds;
+    } lengths[] = {{"two_seconds.wav", 2.0f}, {"half_a_second.wav", 0.5f}, {"missing.wav", 0.0f}};
+    for (const auto& c : lengths) EXPECT_NEAR(audio->getEffectSeconds(c.file), c.seconds, 0.01f) << c.file;
+
+    EXPECT_EQ(audio->playEffectFrom("two_seconds.wav", 2.5f), AudioEngine::INVALID_ID);
+    EXPECT_EQ(audio->playEffectFrom("missing.wav", 0.5f), AudioEngine::INVALID_ID);
+    // The last twentieth of a second ends by itself, well before the whole effect could.
+    const unsigned end = audio->playEffectFrom("two_seconds.wav", 1.95f);
+    ASSERT_NE(end, AudioEngine::INVALID_ID);
+    EXPECT_TRUE(waitUntilEnded(audio, end));
+    const unsigned rest = audio->playEffectFrom("two_seconds.wav", 0.5f, 0.5f);
+    ASSERT_NE(rest, AudioEngine::INVALID_ID);
+    EXPECT_TRUE(audio->isEffectPlaying(rest));
+    audio->stopEffect(rest);
+    EXPECT_FALSE(audio->isEffectPlaying(rest));
+    // Many in turn reuse their channels; unloading the effect halts the ones still sounding.
+    std::vector<unsigned> ids;
+    for (int i = 0; i < 40; ++i) ids.push_back(audio->playEffectFrom("two_seconds.wav", 0.1f * (i % 10)));
+    for (unsigned id : ids) EXPECT_NE(id, AudioEngine::INVALID_ID);
+    audio->unloadEffect("two_seconds.wav");
+    for (unsigned id : ids) EXPECT_FALSE(audio->isEffectPlaying(id));
+    EXPECT_NE(audio->playEffectFrom("two_seconds.wav", 1.0f), AudioEngine::INVALID_ID);
+    EXPECT_TRUE(errors_.size() == 1 && errors_[0].find("missing.wav") != std::string::npos) << errors_.size();
+}
+
 TEST_F(AudioEngineTest, AnUnusableDriverFallsBackToTheDummyOne) {
     std::vector<std::string> lines;
     setLogSink([&](LogLevel, const std::string& line) { lines.push_back(line); });

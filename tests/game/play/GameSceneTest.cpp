@@ -22,9 +22,11 @@
 #include "play/GameScene.h"
 #include "play/InputLayer.h"
 #include "play/PauseLayer.h"
+#include "play/PracticeRun.h"
 #include "screens/ClearLayer.h"
 #include "screens/TitleLayer.h"
 #include "services/PrivateUserDefault.h"
+#include "services/SoundManager.h"
 #include "stage/GameMapLayer.h"
 #include "ui/MeterSprite.h"
 
@@ -524,6 +526,58 @@ TEST(GameSceneJet, ThrustStopsWhenItsTouchCanNoLongerEnd) {
         EXPECT_FALSE(player->isJetTouch());
         EXPECT_LT(player->getJetSpeedY(), speed - 200.0f);  // slowing towards a glide, not climbing on
     }
+}
+
+// A practice run restored at a checkpoint it reached with the jet's thrust held goes on as a
+// run arriving there would: the jet sound, silent while the run was rebuilt, sounds again as it
+// resumes, and the press that resumes the run holds the thrust until it is lifted.
+TEST(GameSceneJet, APracticeCheckpointReachedUnderThrustComesBackSoundingAndHeld) {
+    PlayWorld world;
+    GameScene* scene = world.runGameScene(playtest::JET_SEAM_STAGE, GAME_MODE_PRACTICE);
+    ASSERT_NE(scene, nullptr);
+    PracticeRun* practice = scene->getPracticeRun();
+    ASSERT_NE(practice, nullptr);
+    auto player = [scene]() { return scene->getGameLayer()->getGameMapLayer()->getPlayer(); };
+    world.tap(Vec2(160, 120));
+    for (int i = 0; i < 300 && !(player()->getStatus() == GamePlayer::Jet && player()->getJetInitWaitTime() <= 0); ++i)
+        world.step();
+    ASSERT_EQ(player()->getStatus(), GamePlayer::Jet);
+
+    // The thrust goes on a few frames before the second section starts and stays on. Sections
+    // join the stage as they come into view and scroll under the runner.
+    GameMapLayer* stage = scene->getGameLayer()->getGameMapLayer();
+    auto ahead = [&]() {
+        const engine::Node* second = stage->getTiledMapAt(2);
+        if (!second || second->getParent() != stage) return 1e9f;
+        return second->getPositionX() - player()->getPositionX();
+    };
+    for (int i = 0; i < 900 && ahead() > 12.0f; ++i) world.step();
+    ASSERT_GT(ahead(), 0.0f);
+    ASSERT_LT(ahead(), 12.0f);
+    world.touchDown(Vec2(200, 100));
+    for (int i = 0; i < 120 && practice->getLog().lastCheckpoint().section < 2; ++i) world.step();
+    ASSERT_EQ(practice->getLog().lastCheckpoint().section, 2);
+    const int jetSounds = world.soundCount("SE_Jet.mp3");
+    // Held on, the runner climbs out of the view; the run comes back at the checkpoint, silently.
+    for (int i = 0; i < 1200 && !practice->isWaitingForTap(); ++i) world.step();
+    ASSERT_TRUE(practice->isWaitingForTap());
+    world.touchUp(Vec2(200, 100));
+    EXPECT_EQ(world.soundCount("SE_Jet.mp3"), jetSounds);
+    EXPECT_EQ(player()->getStatus(), GamePlayer::Jet);
+    EXPECT_TRUE(player()->isJetTouch());
+
+    world.touchDown(Vec2(160, 300));
+    EXPECT_FALSE(practice->isWaitingForTap());
+    ASSERT_EQ(world.soundCount("SE_Jet.mp3"), jetSounds + 1);
+    SoundManager* sound = SoundManager::getInstance();
+    const auto id = static_cast<unsigned>(sound->getEffectId("SE_Jet.mp3"));
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    EXPECT_TRUE(audio->isEffectPlaying(id));
+    world.step(10);
+    EXPECT_TRUE(player()->isJetTouch());
+    world.touchUp(Vec2(160, 300));
+    EXPECT_FALSE(player()->isJetTouch());
+    EXPECT_FALSE(audio->isEffectPlaying(id)) << "lifting the thrust stops the restored sound";
 }
 
 }  // namespace

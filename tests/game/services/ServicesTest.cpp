@@ -208,6 +208,64 @@ TEST_F(SoundManagerTest, TheTableKeepsOnlyTheLatestPlaybackOfAFile) {
     EXPECT_EQ(sound->getEffectId("long_tone.wav"), 0);
 }
 
+// While held nothing sounds; what would still be sounding is known, with how far into it, as
+// the stops by name and the effects' own lengths would have left it.
+TEST_F(SoundManagerTest, HeldEffectsAreNotedAsTheyWouldSoundAndPlayFromThere) {
+    SoundManager* sound = SoundManager::getInstance();
+    const float jet = engine::AudioEngine::getInstance()->getEffectSeconds("SE_Jet.mp3");
+    const float tone = engine::AudioEngine::getInstance()->getEffectSeconds("long_tone.wav");
+    ASSERT_GT(jet, 0.5f);
+    ASSERT_GT(tone, 0.3f + jet);
+    std::vector<std::string> played;
+    sound->setEffectObserver([&](const std::string& file, int) { played.push_back(file); });
+    sound->setEffectsHeld(true);
+    EXPECT_EQ(sound->playSound("SE_Dead.mp3"), 0);
+    sound->passHeldTime(10.0f);         // over by itself
+    sound->playSound("long_tone.wav");  // an older play of the file: no stop by name reaches it
+    sound->passHeldTime(0.1f);
+    sound->playSound("long_tone.wav");
+    sound->playSound("SE_Jump.mp3", true);
+    sound->passHeldTime(0.2f);
+    sound->stopSound("long_tone.wav");  // the latest one only
+    sound->playSound("SE_Jet.mp3");
+    sound->passHeldTime(jet / 2);
+    sound->setEffectsHeld(false);
+    EXPECT_TRUE(played.empty());
+
+    const std::vector<SoundManager::HeldEffect> noted = sound->takeHeldEffects();
+    struct Expected {
+        const char* file;
+        bool loop;
+        float seconds;
+    };
+    const Expected expected[] = {{"long_tone.wav", false, 0.3f + jet / 2},
+                                 {"SE_Jump.mp3", true, 0.2f + jet / 2},
+                                 {"SE_Jet.mp3", false, jet / 2}};
+    ASSERT_EQ(noted.size(), std::size(expected));
+    for (size_t i = 0; i < noted.size(); ++i) {
+        EXPECT_EQ(noted[i].file, expected[i].file) << i;
+        EXPECT_EQ(noted[i].loop, expected[i].loop) << i;
+        EXPECT_NEAR(noted[i].seconds, expected[i].seconds, 1e-4f) << i;
+    }
+    EXPECT_TRUE(sound->takeHeldEffects().empty());
+
+    // Played from there, each is its file's latest playback: a stop by name stops it.
+    sound->playHeldEffects(noted);
+    EXPECT_EQ(played, (std::vector<std::string>{"long_tone.wav", "SE_Jump.mp3", "SE_Jet.mp3"}));
+    const int id = sound->getEffectId("SE_Jet.mp3");
+    EXPECT_TRUE(playing(id));
+    sound->stopSound("SE_Jet.mp3");
+    EXPECT_FALSE(playing(id));
+
+    // A stop of everything forgets every note.
+    sound->setEffectsHeld(true);
+    sound->playSound("SE_Jet.mp3");
+    sound->stopAllSound();
+    sound->setEffectsHeld(false);
+    EXPECT_TRUE(sound->takeHeldEffects().empty());
+    sound->setEffectObserver(nullptr);
+}
+
 TEST_F(SoundManagerTest, SwitchingEffectsOffStopsThemAndRefusesNewOnes) {
     SoundManager* sound = SoundManager::getInstance();
     const int before = sound->playSound("long_tone.wav");
