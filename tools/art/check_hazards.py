@@ -19,6 +19,7 @@ import os
 import plistlib
 import re
 import sys
+from xml.parsers.expat import ExpatError
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -138,8 +139,8 @@ def main():
     args = parser.parse_args()
     try:
         found, count = check_committed(args.assets)
-    except (OSError, ValueError, KeyError, plistlib.InvalidFileException) as e:
-        print("check_hazards: cannot read the sheets under %s: %s" % (args.assets, e))
+    except (OSError, ValueError, KeyError, TypeError, ExpatError, plistlib.InvalidFileException) as e:
+        print("check_hazards: cannot read the sheets under %s: %s" % (args.assets, " ".join(str(e).split())))
         return 2
     for line in found:
         print(line)

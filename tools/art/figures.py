@@ -97,15 +97,15 @@ def toge_ball(frame):
     """A spiked ball whose spikes grow from frame 1 to 3; a dark ring parts the ball from them."""
     img = cv.new(TILE, TILE)
     c = 7.5
-    base = 3.0
-    tip = (5.25, 5.9, 6.5)[frame - 1]  # the longest tips still leave room for the outline
+    base = 2.5
+    tip = (5.5, 6.0, 6.5)[frame - 1]  # the longest tips still leave room for the outline
     for k in range(8):
         a = k * math.pi / 4 + math.pi / 8
         ux, uy = math.cos(a), math.sin(a)
         px, py = -uy, ux
         points = [(c + ux * tip, c + uy * tip),
-                  (c + ux * base + px * 1.6, c + uy * base + py * 1.6),
-                  (c + ux * base - px * 1.6, c + uy * base - py * 1.6)]
+                  (c + ux * base + px * 1.8, c + uy * base + py * 1.8),
+                  (c + ux * base - px * 1.8, c + uy * base - py * 1.8)]
         cv.polygon(img, [(round(x), round(y)) for x, y in points], RED)
         cv.put(img, int(math.floor(c + ux * tip + 0.5)), int(math.floor(c + uy * tip + 0.5)), YELLOW)
     cv.ellipse(img, 4, 4, 8, 8, INK)

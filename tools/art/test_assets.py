@@ -304,6 +304,25 @@ class HazardColourCheck(unittest.TestCase):
         self.assertTrue(all(line.startswith("main_gameimage_1/main_fire") for line in caught.exception.problems),
                         caught.exception.problems)
 
+    def test_unreadable_sheets_are_one_line_and_no_crash(self):
+        script = os.path.join(HERE, "check_hazards.py")
+        cases = {"no sheets": {}, "a damaged sheet": {"main_gameimage_1.plist": b"<plist><dict><key>"},
+                 "a damaged texture": {"main_gameimage_1.plist": open(os.path.join(ASSETS, "images", "main_gameimage_1.plist"), "rb").read(),
+                                       "main_gameimage_1.pvr.ccz": b"CCZ!" + bytes(12)}}
+        for title, files in cases.items():
+            with self.subTest(title), tempfile.TemporaryDirectory() as tmp:
+                os.makedirs(os.path.join(tmp, "images"))
+                for name, data in files.items():
+                    with open(os.path.join(tmp, "images", name), "wb") as f:
+                        f.write(data)
+                done = subprocess.run([sys.executable, script, "--assets", tmp], stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, text=True)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertEqual(done.stderr, "")
+                lines = done.stdout.splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn("cannot read the sheets under %s" % tmp, lines[0])
+
     def test_committed_deadly_pictures_pass(self):
         found, count = check_hazards.check_committed(ASSETS)
         self.assertEqual(found, [])
