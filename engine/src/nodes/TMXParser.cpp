@@ -104,10 +104,15 @@ bool readCoordinate(const pugi::xml_node& node, const char* name, double& out) {
     return readCoordinate(node.attribute(name), out);
 }
 
-// True if `text` is the literal; the length is known here, so the comparison is made inline.
+// True if the C string `text` is the literal. The comparison runs over the literal's own length
+// (its terminator included), which is known here, so it is made inline and needs no strlen; it
+// stops at the first difference, so it never reads past the end of `text`.
 template <size_t N>
-bool isName(std::string_view text, const char (&literal)[N]) {
-    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+bool isName(const char* text, const char (&literal)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        if (text[i] != literal[i]) return false;
+    }
+    return true;
 }
 
 // An object's attributes and children by name, found in one pass over each (the first of a
@@ -136,8 +141,8 @@ struct ObjectParts {
     }
 
 private:
-    pugi::xml_attribute* attributeSlot(std::string_view key) {
-        switch (key.empty() ? '\0' : key[0]) {
+    pugi::xml_attribute* attributeSlot(const char* key) {
+        switch (key[0]) {
             case 'c':
                 return isName(key, "class") ? &klass : nullptr;
             case 'g':
@@ -164,7 +169,7 @@ private:
                 return nullptr;
         }
     }
-    pugi::xml_node* childSlot(std::string_view key) {
+    pugi::xml_node* childSlot(const char* key) {
         if (isName(key, "ellipse")) return &ellipse;
         if (isName(key, "point")) return &point;
         if (isName(key, "polygon")) return &polygon;
@@ -318,12 +323,13 @@ bool Parser::parseProperties(const pugi::xml_node& owner, ValueMap& out, int dep
 bool Parser::collectProperties(const pugi::xml_node& first, std::vector<ValueMap::value_type>& out, int depth) {
     if (depth > MAX_PROPERTY_DEPTH) return f_.fail("custom properties are nested too deeply");
     for (pugi::xml_node properties = first; properties; properties = properties.next_sibling("properties")) {
-        for (pugi::xml_node property : properties.children("property")) {
+        for (pugi::xml_node property = properties.first_child(); property; property = property.next_sibling()) {
+            if (!isName(property.name(), "property")) continue;
             // The first attribute of each name, in one pass.
             pugi::xml_attribute nameAttribute, typeAttribute, valueAttribute;
             for (pugi::xml_attribute attribute = property.first_attribute(); attribute;
                  attribute = attribute.next_attribute()) {
-                const std::string_view key = attribute.name();
+                const char* key = attribute.name();
                 pugi::xml_attribute* slot = isName(key, "name")    ? &nameAttribute
                                             : isName(key, "type")  ? &typeAttribute
                                             : isName(key, "value") ? &valueAttribute
@@ -671,11 +677,16 @@ bool Parser::parseObjectGroup(const pugi::xml_node& node, Vec2 offset, bool visi
     group.opacity = opacity * static_cast<float>(std::clamp(groupOpacity, 0.0, 1.0));
     group.visible = visible && node.attribute("visible").as_int(1) != 0;
     if (!parseProperties(node, group.properties)) return false;
-    for (pugi::xml_node object : node.children("object")) {
+    // Counted first (within the limit), so the list is allocated once.
+    size_t objects = 0;
+    for (pugi::xml_node child = node.first_child(); child && objects <= MAX_MAP_OBJECTS; child = child.next_sibling())
+        objects += isName(child.name(), "object") ? 1 : 0;
+    group.objects.reserve(objects);
+    for (pugi::xml_node object = node.first_child(); object; object = object.next_sibling()) {
+        if (!isName(object.name(), "object")) continue;
         if (++objectCount_ > MAX_MAP_OBJECTS) return f_.fail("the map has more than %zu objects", MAX_MAP_OBJECTS);
-        ValueMap map;
-        if (!parseObject(object, group, map)) return false;
-        group.objects.push_back(std::move(map));
+        group.objects.emplace_back();
+        if (!parseObject(object, group, group.objects.back())) return false;
     }
     info_->objectGroups.push_back(std::move(group));
     return true;
