@@ -632,14 +632,19 @@ bool Parser::decodeLayerData(const pugi::xml_node& data, TMXLayerInfo& layer) {
 
 // Every used GID must lie in a tileset that can be drawn.
 bool Parser::checkLayerTiles(const TMXLayerInfo& layer) {
-    // Most layers draw from one tileset: the one of the first tile in use is tried for all the
-    // tiles at once, in a loop without branches (so it runs in vector registers).
-    const auto firstUsed =
-        std::find_if(layer.gids.begin(), layer.gids.end(), [](uint32_t raw) { return (raw & TMX_GID_MASK) != 0; });
-    if (firstUsed == layer.gids.end()) return true;
-    const TMXTilesetInfo* candidate = info_->tilesetForGid(*firstUsed);
-    if (candidate && !candidate->imagePath.empty()) {
-        // The candidate holds the first tile, so its tile count is at least 1.
+    // Most layers draw from one tileset: the map's only one, or else the one of the first tile in
+    // use, is tried for all the tiles at once, in a loop without branches (so it runs in vector
+    // registers).
+    const TMXTilesetInfo* candidate = nullptr;
+    if (info_->tilesets.size() == 1) {
+        candidate = &info_->tilesets.front();
+    } else {
+        const auto firstUsed =
+            std::find_if(layer.gids.begin(), layer.gids.end(), [](uint32_t raw) { return (raw & TMX_GID_MASK) != 0; });
+        if (firstUsed == layer.gids.end()) return true;
+        candidate = info_->tilesetForGid(*firstUsed);
+    }
+    if (candidate && candidate->tileCount > 0 && !candidate->imagePath.empty()) {
         const uint32_t firstGid = candidate->firstGid;
         const uint32_t span = static_cast<uint32_t>(candidate->tileCount) - 1u;
         uint32_t outside = 0;

@@ -160,6 +160,38 @@ TEST_F(TMXParserTest, TilesetsWithoutColumnsOrTileCountGetThemFromTheImage) {
     EXPECT_NE(error_.find("tileset 'blind' states no image size"), std::string::npos) << error_;
 }
 
+// Each tile a layer uses must lie in a tileset with an image, whichever tileset its first tile
+// lies in and whatever flip bits the tiles carry.
+TEST_F(TMXParserTest, EveryTileInUseMustLieInATilesetWithAnImage) {
+    const std::string tilesets =
+        " <tileset firstgid=\"20\" name=\"second\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"8\" "
+        "columns=\"4\"><image source=\"tiles.png\" width=\"72\" height=\"36\"/></tileset>\n"
+        " <tileset firstgid=\"40\" name=\"pictures\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"2\"/>\n";
+    const struct {
+        const char* what;
+        const char* tiles;
+        const char* error;  // null: the map loads
+    } cases[] = {
+        {"two tilesets, the first one first", "0,1,27,8", nullptr},
+        {"two tilesets, the second one first", "20,0,1,8", nullptr},
+        {"flipped tiles of both", "2147483668,0,1073741825,3221225479", nullptr},
+        {"between the tilesets", "1,20,10,0", "uses tile 10, which no tileset holds"},
+        {"past the last tile of the first", "9,1,0,0", "uses tile 9, which no tileset holds"},
+        {"a tileset without an image", "1,20,0,40", "uses tile 40 of tileset 'pictures', which has no single image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<TMXMapInfo> map =
+            parseText(mapWithData(std::string("<data encoding=\"csv\">") + c.tiles + "</data>", 2, 2, tilesets));
+        if (!c.error) {
+            EXPECT_TRUE(map) << error_;
+        } else {
+            EXPECT_FALSE(map);
+            EXPECT_NE(error_.find(c.error), std::string::npos) << error_;
+        }
+    }
+}
+
 // The map editor's own example of such a tileset, where it is installed with the editor.
 TEST_F(TMXParserTest, TheEditorsPerspectiveWallsExampleLoads) {
     const std::string folder = "/usr/share/doc/tiled/examples";
