@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <stdexcept>
+#include <tuple>
 
 namespace engine {
 
@@ -283,10 +284,13 @@ bool ValueMap::fitsBefore(const_iterator hint, std::string_view key) const {
 
 ValueMap::iterator ValueMap::emplaceAt(const_iterator at, std::string_view key, Value value) {
     if (at == entries_.cend()) {
-        entries_.emplace_back(std::string(key), std::move(value));
+        // The key is made in its place rather than copied in.
+        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                              std::forward_as_tuple(std::move(value)));
         return std::prev(entries_.end());
     }
-    return entries_.emplace(at, std::string(key), std::move(value));
+    return entries_.emplace(at, std::piecewise_construct, std::forward_as_tuple(key),
+                            std::forward_as_tuple(std::move(value)));
 }
 
 ValueMap::iterator ValueMap::insert_or_assign(const_iterator hint, std::string_view key, Value value) {

@@ -18,8 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
+#include <tuple>
 
 namespace engine {
 
@@ -340,7 +340,7 @@ bool Parser::collectProperties(const pugi::xml_node& first, std::vector<ValueMap
             const char* type = typeAttribute.as_string("string");
             const char* text = valueAttribute ? valueAttribute.value() : property.text().get();
             Value value;
-            if (std::strcmp(type, "int") == 0 || std::strcmp(type, "object") == 0) {
+            if (isName(type, "int") || isName(type, "object")) {
                 int64_t number = 0;
                 if (!readInt(valueAttribute, 0, INT64_MIN, INT64_MAX, number))
                     return f_.fail("property '%s' is not an integer: '%s'", name, text);
@@ -348,14 +348,14 @@ bool Parser::collectProperties(const pugi::xml_node& first, std::vector<ValueMap
                     value = Value(static_cast<int>(number));
                 else
                     value = Value(number);
-            } else if (std::strcmp(type, "float") == 0) {
+            } else if (isName(type, "float")) {
                 double number = 0.0;
                 if (!readFloat(valueAttribute, 0.0, number))
                     return f_.fail("property '%s' is not a number: '%s'", name, text);
                 value = Value(number);
-            } else if (std::strcmp(type, "bool") == 0) {
+            } else if (isName(type, "bool")) {
                 value = Value(parseBoolText(text));
-            } else if (std::strcmp(type, "class") == 0) {
+            } else if (isName(type, "class")) {
                 ValueMap members;
                 if (!parseProperties(property, members, depth + 1)) return false;
                 value = Value(std::move(members));
@@ -491,11 +491,11 @@ bool Parser::parseLayerChildren(const pugi::xml_node& parent, Vec2 offset, bool 
     if (depth > MAX_GROUP_DEPTH) return f_.fail("group layers are nested too deeply");
     for (pugi::xml_node child : parent.children()) {
         const char* name = child.name();
-        if (std::strcmp(name, "layer") == 0) {
+        if (isName(name, "layer")) {
             if (!parseTileLayer(child, offset, visible, opacity)) return false;
-        } else if (std::strcmp(name, "objectgroup") == 0) {
+        } else if (isName(name, "objectgroup")) {
             if (!parseObjectGroup(child, offset, visible, opacity)) return false;
-        } else if (std::strcmp(name, "group") == 0) {
+        } else if (isName(name, "group")) {
             double x = 0, y = 0, groupOpacity = 1;
             if (!readCoordinate(child, "offsetx", x) || !readCoordinate(child, "offsety", y) ||
                 !readFloat(child, "opacity", 1, groupOpacity))
@@ -517,11 +517,11 @@ bool Parser::parseLayerChildren(const pugi::xml_node& parent, Vec2 offset, bool 
 bool Parser::checkTotalLayerSize(const pugi::xml_node& parent, uint64_t& bytes, int depth) {
     if (depth > MAX_GROUP_DEPTH) return f_.fail("group layers are nested too deeply");
     for (pugi::xml_node child : parent.children()) {
-        if (std::strcmp(child.name(), "group") == 0) {
+        if (isName(child.name(), "group")) {
             if (!checkTotalLayerSize(child, bytes, depth + 1)) return false;
             continue;
         }
-        if (std::strcmp(child.name(), "layer") != 0) continue;
+        if (!isName(child.name(), "layer")) continue;
         const int64_t width = child.attribute("width").as_llong(static_cast<long long>(info_->mapSize.width));
         const int64_t height = child.attribute("height").as_llong(static_cast<long long>(info_->mapSize.height));
         // Bad sizes are reported with the layer; here they only must not overflow the sum.
@@ -737,7 +737,8 @@ bool Parser::parseObject(const pugi::xml_node& node, const TMXObjectGroupInfo& g
             if (!givesWay) property->second = std::move(value);
             entries.push_back(std::move(*property++));
         } else {
-            entries.emplace_back(std::string(key), std::move(value));
+            entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                 std::forward_as_tuple(std::move(value)));
         }
     };
     auto stated = [&](const pugi::xml_attribute& attribute, std::string_view key, Value value) {
