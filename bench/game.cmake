@@ -20,5 +20,8 @@ target_compile_definitions(game_startup_bench PRIVATE VORNACK_PROGRAM="$<TARGET_
   VORNACK_BARE_STARTUP="$<TARGET_FILE:game_bare_startup>" VORNACK_PLAYTEST_DIR="${VORNACK_PLAYTEST_DIR}")
 add_dependencies(game_startup_bench vornack game_bare_startup)
 # Frame times of whole clearing runs and their result screens in a real window (under xvfb-run).
-vornack_add_bench(game_window_frame_bench ${CMAKE_CURRENT_LIST_DIR}/game/WindowFrameBench.cpp)
+vornack_add_bench(game_window_frame_bench
+  ${CMAKE_CURRENT_LIST_DIR}/game/ProcessTimes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/game/WindowFrameBench.cpp
+)
 target_compile_definitions(game_window_frame_bench PRIVATE VORNACK_PLAYTEST_DIR="${VORNACK_PLAYTEST_DIR}")

@@ -6,7 +6,12 @@
 // one's: 16.7 ms while the game keeps up, longer for a frame whose work overran, which is what
 // shows as a hitch. Printed per stage and over all: median, 99th percentile and maximum.
 //
-//   game_window_frame_bench [--stage N]
+// The machine may be shared, so each frame also carries where its time went (the loop's phases,
+// the main thread's CPU time, and how long the process's threads were ready but waiting for a
+// core): a frame over 20 ms is counted as "work" when what the loop did took that long even
+// without the waits for a core, and as "waited for a core" otherwise.
+//
+//   game_window_frame_bench [--stage N] [--frames FILE]   (FILE: every frame's figures, tab-separated)
 #include "app/GameApplication.h"
 #include "desktop/ScriptParser.h"
 #include "events/GameEvents.h"
@@ -35,6 +40,8 @@
 #include <string>
 #include <vector>
 
+#include "ProcessTimes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,12 +54,31 @@ public:
     void call(const HostCall&) override {}
 };
 
+constexpr double STEP_MS = 1000.0 / 60.0;
+constexpr double HITCH_MS = 20.0;
+
+// One frame, from its start to the next frame's start.
+struct FrameRecord {
+    unsigned frame = 0;
+    double millis = 0;
+    engine::PassTimes pass;  // its pass's update, draw, present and wait; the next pass's events
+    gamebench::ProcessDelta process;
+    bool result = false;  // the result screen was showing
+
+    // The loop's own time: everything but the wait for the next step.
+    double workMillis() const { return (pass.events + pass.update + pass.draw + pass.present) * 1000.0; }
+    // The waits for a core that held this frame up: the main thread's own, and while presenting
+    // (which waits for the rasteriser's threads) the longest of another thread's.
+    double waitedMillis() const { return (process.threadWait + std::min(process.otherWaitMax, pass.present)) * 1000.0; }
+    bool overByWork() const { return millis > HITCH_MS && millis - waitedMillis() > HITCH_MS; }
+};
+
 struct StageRun {
-    std::vector<double> frameMillis;
+    std::vector<FrameRecord> frames;
     bool cleared = false;
     bool reachedResult = false;
-    std::vector<std::pair<double, unsigned>> slowest;  // (ms, frame), the five slowest
-    unsigned resultFrame = 0;                          // the first frame showing the result
+    unsigned resultFrame = 0;  // the first frame showing the result
+    std::string loadBefore, loadAfter;
 };
 
 bool showsResult() {
@@ -97,18 +123,33 @@ StageRun playStage(int stage) {
     unsigned frame = 0, resultFrames = 0;
     size_t next = 0;
     auto last = std::chrono::steady_clock::now();
+    gamebench::ProcessSampler sampler;
+    gamebench::ProcessSample lastSample = sampler.sample();
+    // A pass of the loop delivers events, then runs its frames, then waits. Its events end the
+    // frame before its first one (that frame's record is made as the first one starts); the rest
+    // belongs to the frame still running when the pass ends, recorded at the next frame's start.
+    engine::PassTimes running;  // the phases so far of the frame that is running
+    long eventsOwner = -1;      // the record this pass's events belong to
+    bool passBegun = false;
+    run.frames.reserve(FRAME_LIMIT);
     engine::WindowOptions window;
     window.beforeFrame = [&]() {
         const auto now = std::chrono::steady_clock::now();
+        gamebench::ProcessSample sample = sampler.sample();
         // Frame 0 builds the stage on launch: it is start-up, measured apart.
         if (frame > 1) {
-            const double millis = std::chrono::duration<double, std::milli>(now - last).count();
-            run.frameMillis.push_back(millis);
-            run.slowest.emplace_back(millis, frame - 1);
-            std::sort(run.slowest.rbegin(), run.slowest.rend());
-            if (run.slowest.size() > 5) run.slowest.pop_back();
+            FrameRecord& record = run.frames.emplace_back();
+            record.frame = frame - 1;
+            record.millis = std::chrono::duration<double, std::milli>(now - last).count();
+            record.process = gamebench::between(lastSample, sample);
+            record.pass = running;
+            record.result = run.reachedResult;
+            if (!passBegun) eventsOwner = static_cast<long>(run.frames.size()) - 1;
         }
+        running = engine::PassTimes();
+        passBegun = true;
         last = now;
+        lastSample = std::move(sample);
         if (showsResult()) {
             if (!run.reachedResult) run.resultFrame = frame;
             run.reachedResult = true;
@@ -125,7 +166,23 @@ StageRun playStage(int stage) {
         ++frame;
         return true;
     };
+    window.afterPass = [&](const engine::PassTimes& times) {
+        if (passBegun && eventsOwner >= 0) {
+            run.frames[static_cast<size_t>(eventsOwner)].pass.events += times.events;
+        } else if (!passBegun) {
+            running.events += times.events;  // a pass that only redrew: all of it is the running frame's
+        }
+        running.update += times.update;
+        running.draw += times.draw;
+        running.present += times.present;
+        running.wait += times.wait;
+        running.steps += times.steps;
+        passBegun = false;
+        eventsOwner = -1;
+    };
+    run.loadBefore = gamebench::loadAverages();
     engine::runWindowLoop(app, window);
+    run.loadAfter = gamebench::loadAverages();
 
     engine::AutoreleasePool::drain();
     engine::Director::destroyInstance();
@@ -145,10 +202,66 @@ double percentile(std::vector<double> values, double fraction) {
     return values[index];
 }
 
-void report(const char* what, const std::vector<double>& frames) {
-    std::printf("%s: %zu frames, median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms, %zu over 20 ms\n", what,
-                frames.size(), percentile(frames, 0.5), percentile(frames, 0.99), percentile(frames, 1.0),
-                static_cast<size_t>(std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 20.0; })));
+template <typename Value>
+std::vector<double> each(const std::vector<FrameRecord>& frames, Value value) {
+    std::vector<double> values;
+    values.reserve(frames.size());
+    for (const FrameRecord& record : frames) values.push_back(value(record));
+    return values;
+}
+
+void printSpread(const char* what, const std::vector<double>& values) {
+    std::printf("  %s: median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms\n", what, percentile(values, 0.5),
+                percentile(values, 0.99), percentile(values, 1.0));
+}
+
+void report(const std::string& what, const std::vector<FrameRecord>& frames) {
+    const std::vector<double> millis = each(frames, [](const FrameRecord& r) { return r.millis; });
+    const size_t over =
+        static_cast<size_t>(std::count_if(millis.begin(), millis.end(), [](double ms) { return ms > HITCH_MS; }));
+    const size_t byWork = static_cast<size_t>(
+        std::count_if(frames.begin(), frames.end(), [](const FrameRecord& r) { return r.overByWork(); }));
+    std::printf("%s: %zu frames, median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms, %zu over 20 ms\n",
+                what.c_str(), frames.size(), percentile(millis, 0.5), percentile(millis, 0.99), percentile(millis, 1.0),
+                over);
+    std::printf("  of those over 20 ms: %zu by the work itself, %zu only because a thread waited for a core\n", byWork,
+                over - byWork);
+    printSpread("the loop's work a frame (events to present, wall time)",
+                each(frames, [](const FrameRecord& r) { return r.workMillis(); }));
+    printSpread("the main thread's CPU time a frame",
+                each(frames, [](const FrameRecord& r) { return r.process.threadCpu * 1000.0; }));
+    printSpread("the process's CPU time a frame (all threads)",
+                each(frames, [](const FrameRecord& r) { return r.process.processCpu * 1000.0; }));
+    printSpread("waits for a core a frame", each(frames, [](const FrameRecord& r) { return r.waitedMillis(); }));
+}
+
+void printSlowest(const StageRun& run) {
+    std::vector<const FrameRecord*> slowest;
+    for (const FrameRecord& record : run.frames) slowest.push_back(&record);
+    const size_t shown = std::min<size_t>(5, slowest.size());
+    std::partial_sort(slowest.begin(), slowest.begin() + static_cast<long>(shown), slowest.end(),
+                      [](const FrameRecord* a, const FrameRecord* b) { return a->millis > b->millis; });
+    std::printf("  slowest frames (result screen from frame %u):\n", run.resultFrame);
+    for (size_t i = 0; i < shown; ++i) {
+        const FrameRecord& r = *slowest[i];
+        std::printf(
+            "    frame %u%s: %.1f ms = events %.1f, update %.1f, draw %.1f, present %.1f, wait %.1f; CPU %.1f "
+            "(process %.1f); waited for a core %.1f (main thread %.1f, another thread at most %.1f)\n",
+            r.frame, r.result ? " (result)" : "", r.millis, r.pass.events * 1000.0, r.pass.update * 1000.0,
+            r.pass.draw * 1000.0, r.pass.present * 1000.0, r.pass.wait * 1000.0, r.process.threadCpu * 1000.0,
+            r.process.processCpu * 1000.0, r.waitedMillis(), r.process.threadWait * 1000.0,
+            r.process.otherWaitMax * 1000.0);
+    }
+}
+
+void writeFrames(FILE* file, int stage, const std::vector<FrameRecord>& frames) {
+    for (const FrameRecord& r : frames) {
+        std::fprintf(file, "%d\t%u\t%d\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%d\t%.3f\t%.3f\t%.3f\t%.3f\n", stage,
+                     r.frame, r.result ? 1 : 0, r.millis, r.pass.events * 1000.0, r.pass.update * 1000.0,
+                     r.pass.draw * 1000.0, r.pass.present * 1000.0, r.pass.wait * 1000.0, r.pass.steps,
+                     r.process.threadCpu * 1000.0, r.process.processCpu * 1000.0, r.process.threadWait * 1000.0,
+                     r.process.otherWaitMax * 1000.0);
+    }
 }
 
 }  // namespace
@@ -159,19 +272,31 @@ int main(int argc, char** argv) {
         return 1;
     }
     int only = 0;
-    if (argc >= 3 && std::strcmp(argv[1], "--stage") == 0) only = std::atoi(argv[2]);
-    std::vector<double> all;
+    FILE* framesFile = nullptr;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--stage") == 0) only = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--frames") == 0 && !(framesFile = std::fopen(argv[i + 1], "w"))) {
+            std::fprintf(stderr, "game_window_frame_bench: %s: cannot write it\n", argv[i + 1]);
+            return 1;
+        }
+    }
+    if (framesFile)
+        std::fprintf(framesFile,
+                     "stage\tframe\tresult\tms\tevents\tupdate\tdraw\tpresent\twait\tsteps\tcpu\tprocess_"
+                     "cpu\tmain_wait\tother_wait\n");
+    std::vector<FrameRecord> all;
     for (int stage = 1; stage <= 3; ++stage) {
         if (only && stage != only) continue;
         const StageRun run = playStage(stage);
         const std::string what = "stage " + std::to_string(stage) + (run.cleared ? " (cleared" : " (not cleared") +
                                  (run.reachedResult ? ", result screen)" : ", no result screen)");
-        report(what.c_str(), run.frameMillis);
-        std::printf("stage %d slowest frames (result screen from frame %u):", stage, run.resultFrame);
-        for (const auto& [millis, frame] : run.slowest) std::printf(" %.1f ms (frame %u)", millis, frame);
-        std::printf("\n");
-        all.insert(all.end(), run.frameMillis.begin(), run.frameMillis.end());
+        report(what, run.frames);
+        printSlowest(run);
+        std::printf("  load average before and after: %s; %s\n", run.loadBefore.c_str(), run.loadAfter.c_str());
+        if (framesFile) writeFrames(framesFile, stage, run.frames);
+        all.insert(all.end(), run.frames.begin(), run.frames.end());
     }
+    if (framesFile) std::fclose(framesFile);
     report("all stages (target: no frame over 20 ms)", all);
     return 0;
 }

@@ -4,6 +4,7 @@ list(APPEND ENGINE_SOURCES
   src/platform/FramePacer.cpp
   src/platform/HeadlessPlatform.cpp
   src/platform/PlatformCore.cpp
+  src/platform/ShortTimeSlices.cpp
   src/platform/WindowLayout.cpp
   src/platform/WindowPlatform.cpp
 )

@@ -90,6 +90,18 @@ private:
     bool audioWasDisabled_ = false;  // the setting it replaced, restored when the platform goes
 };
 
+// Where one pass of the window loop spent its time, in seconds: delivering the events, running
+// the steps (without their drawing), drawing the last of them (the scene walk and the draw calls),
+// presenting it, and waiting for the next step. Steps is 0 for a pass that only redrew.
+struct PassTimes {
+    double events = 0;
+    double update = 0;
+    double draw = 0;
+    double present = 0;
+    double wait = 0;
+    int steps = 0;
+};
+
 struct WindowOptions {
     // The requested window size in pixels, whose shape is also the game's when gameDesign is
     // empty; 0 × 0: windowSize, or the largest whole multiple of the game that fits the screen.
@@ -109,6 +121,8 @@ struct WindowOptions {
     // Sees every key and controller button before the engine; returning true keeps it from the
     // engine's keyboard listeners. Controller buttons arrive as Pad* codes, B as Back.
     std::function<bool(KeyCode key, bool pressed)> keyFilter;
+    // Told after every pass of the loop (not while in the background) how its time went.
+    std::function<void(const PassTimes&)> afterPass;
     // Called when a mouse button or finger goes down in the window.
     std::function<void()> onPointerDown;
     // Told the windowed size (screen coordinates; the size to return to while fullscreen) and
@@ -125,6 +139,16 @@ struct WindowOptions {
 // process exit status: 0 after a normal end, 1 (one error line) when the window or the launch
 // failed.
 int runWindowLoop(Application& app, const WindowOptions& options = {});
+
+// Asks the kernel to run the calling thread, and the threads it starts afterwards, in short time
+// slices; the window loop does it for its own thread before anything starts. A frame loop sleeps
+// most of each frame and needs its core the moment its timer fires: on a busy machine Linux's fair
+// scheduler otherwise lets the task already on that core run on for its own slice (3 ms and more)
+// first, which pushes the frame past its refresh. A shorter slice is no larger share of the
+// machine, only the same share in smaller pieces, so it needs no privilege. Kernels before 6.12
+// accept and ignore it. False where there is no such request, for a thread under a policy other
+// than the normal one (which it keeps), or when the kernel refused; the thread is unchanged then.
+bool requestShortTimeSlices();
 
 // True when a window can be opened here: a display is reachable and SDL's video driver is not
 // the dummy one.

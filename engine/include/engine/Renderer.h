@@ -106,6 +106,10 @@ public:
     // Counters of the last frame.
     unsigned getDrawCallCount() const { return drawCalls_; }
     unsigned getQuadCount() const { return quads_; }
+    // Seconds the last frame took from beginFrame to its last draw call handed to the backend,
+    // and then to present it (which may wait for the display and for the device's threads).
+    double getLastDrawSeconds() const { return drawSeconds_; }
+    double getLastPresentSeconds() const { return presentSeconds_; }
 
 private:
     void appendQuads(const Texture2D* texture, const Quad* quads, size_t count, BlendMode mode, bool onPixelGrid);
@@ -122,6 +126,9 @@ private:
     size_t indexCount_ = 0;
     unsigned drawCalls_ = 0;
     unsigned quads_ = 0;
+    uint64_t frameStart_ = 0;  // performance counter at beginFrame
+    double drawSeconds_ = 0;
+    double presentSeconds_ = 0;
 };
 
 }  // namespace engine

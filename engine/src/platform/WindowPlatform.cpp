@@ -107,6 +107,8 @@ private:
         // synthesised from the other, or one press would arrive twice.
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        // Before SDL, the renderer and the sound device start their threads, which inherit it.
+        requestShortTimeSlices();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
             ENGINE_LOG_ERROR("PLATFORM", "window: cannot start SDL video: %s", SDL_GetError());
             return false;
@@ -454,6 +456,7 @@ private:
     void pump() {
         pacer_.restart(secondsNow());
         while (running_) {
+            const double passStart = secondsNow();
             SDL_Event event;
             while (running_ && SDL_PollEvent(&event)) handle(event);
             if (!running_) break;
@@ -464,6 +467,8 @@ private:
                 if (SDL_WaitEventTimeout(&event, BACKGROUND_WAIT_MS)) handle(event);
                 continue;
             }
+            const double eventsEnd = secondsNow();
+            bool drew = false;
 
             Director* director = Director::getInstance();
             if (director->isFreshDeltaRequested() || freshDelta_) {
@@ -471,12 +476,14 @@ private:
                 freshDelta_ = false;
                 pacer_.restart(secondsNow());
             }
-            const int steps = pacer_.stepsDue(secondsNow());
+            const int steps = pacer_.stepsDue(eventsEnd);
             if (steps > 0) {
                 redrawPending_ = false;
+                drew = true;
                 if (!runSteps(steps)) break;
             } else if (pacer_.usesVsync() || redrawPending_) {
                 // On vertical sync every refresh is presented: waiting for it paces the loop.
+                drew = true;
                 redraw();
             }
             if (!controllersStarted_ && !controllersFailed_) startControllers();
@@ -485,9 +492,25 @@ private:
                 toggleFullscreen();
             }
 
-            const double wait = pacer_.waitAfter(secondsNow());
+            const double worked = secondsNow();
+            const double wait = pacer_.waitAfter(worked);
             if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+            if (options_.afterPass) reportPass(passStart, eventsEnd, worked, steps, drew);
         }
+    }
+
+    void reportPass(double passStart, double eventsEnd, double worked, int steps, bool drew) const {
+        PassTimes times;
+        times.events = eventsEnd - passStart;
+        times.steps = steps;
+        const Renderer* renderer = core_.getRenderer();
+        if (drew && renderer) {
+            times.draw = renderer->getLastDrawSeconds();
+            times.present = renderer->getLastPresentSeconds();
+        }
+        times.update = std::max(0.0, worked - eventsEnd - times.draw - times.present);
+        times.wait = secondsNow() - worked;
+        options_.afterPass(times);
     }
 
     PlatformCore core_;

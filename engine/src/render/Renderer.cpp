@@ -84,6 +84,7 @@ void Renderer::setViewTransform(float designToFrameScale, float frameHeight) {
 }
 
 void Renderer::beginFrame(const Color4B& clearColor) {
+    frameStart_ = SDL_GetPerformanceCounter();
     drawCalls_ = 0;
     quads_ = 0;
     vertexCount_ = 0;
@@ -159,7 +160,12 @@ void Renderer::flush() {
 
 void Renderer::endFrame() {
     flush();
+    const uint64_t drawn = SDL_GetPerformanceCounter();
     backend_->present();
+    const uint64_t presented = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    drawSeconds_ = static_cast<double>(drawn - frameStart_) / frequency;
+    presentSeconds_ = static_cast<double>(presented - drawn) / frequency;
 }
 
 bool Renderer::saveScreenshot(const std::string& pngPath) {
