@@ -186,8 +186,29 @@ bool SelectStageLayer::init() {
             addChild(backMenu, TAG_BACK_MENU, TAG_BACK_MENU);
         }
     }
-    const float backTop = backItem ? 75 * m + backItem->getBoundingBox().size.height : 0.0f;
+    const float backBottom = backItem ? 75 * m : 0.0f;
+    const float backTop = backItem ? backBottom + backItem->getBoundingBox().size.height : 0.0f;
     addSwitches(W / 2, (stagesBottom + backTop) / 2);
+    // On short screens (3:4, 2:3) the row would cover the last death strip and the back button:
+    // it goes under the back button instead, where the ground leaves room.
+    const float stripsBottom = stagesBottom - STRIP_GAP - STRIP_HEIGHT;
+    float rowBottom = H;
+    float rowTop = 0.0f;
+    for (int tag : {TAG_PRACTICE_MENU, TAG_GHOST_MENU}) {
+        const engine::Node* menu = getChildByTag(tag);
+        if (!menu || menu->getChildren().empty()) continue;
+        engine::Rect box = menu->getChildren().front()->getBoundingBox();
+        box.origin = box.origin + menu->getPosition();
+        rowBottom = std::min(rowBottom, box.getMinY());
+        rowTop = std::max(rowTop, box.getMaxY());
+    }
+    const float rowHeight = rowTop - rowBottom;
+    if (rowHeight > 0.0f && (rowBottom < backTop || rowTop > stripsBottom) && rowHeight <= backBottom) {
+        const float shift = backBottom / 2 - (rowBottom + rowTop) / 2;
+        for (int tag : {TAG_PRACTICE_MENU, TAG_GHOST_MENU}) {
+            if (engine::Node* menu = getChildByTag(tag)) menu->setPositionY(menu->getPositionY() + shift);
+        }
+    }
     return true;
 }
 

@@ -13,19 +13,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "AppWorld.h"
+#include "TestSupport.h"
 #include "play/GameScene.h"
 #include "play/PauseLayer.h"
+#include "play/PracticeRun.h"
 #include "screens/ClearLayer.h"
 #include "screens/HelpLayer.h"
 #include "screens/SelectStageLayer.h"
 #include "screens/SettingsLayer.h"
 #include "screens/TitleLayer.h"
+#include "services/PlayRecords.h"
 #include "services/PrivateUserDefault.h"
 #include "ui/GameViewHelper.h"
 #include "ui/MeterSprite.h"
@@ -194,7 +199,10 @@ protected:
         ASSERT_TRUE(world->launched());
         // The longest texts the screens can show.
         PrivateUserDefault::setNormalBestScore(1, 10000);
-        for (int stage = 1; stage <= 3; ++stage) PrivateUserDefault::setNormalStageBestScore(stage, 1, 10000);
+        for (int stage = 1; stage <= 3; ++stage) {
+            PrivateUserDefault::setNormalStageBestScore(stage, 1, 10000);
+            PrivateUserDefault::setValue(PrivateUserDefault::getKeyName("Stage_%d_Runs", stage), 99999);
+        }
     }
     std::unique_ptr<AppWorld> world;
 };
@@ -247,12 +255,31 @@ TEST_P(ScreenLayout, SelectAndLoading) {
     auto* select = world->screen<SelectStageLayer>();
     ASSERT_NE(select, nullptr);
     const Node* stages = child(select, SelectStageLayer::TAG_STAGE_MENU);
-    expectLaidOut("stage select",
-                  {{"heading", child(select, SelectStageLayer::TAG_HEADING)},
-                   {"easy", child(stages, SelectStageLayer::STAGE_ITEM_TAG_BASE + 1)},
-                   {"normal", child(stages, SelectStageLayer::STAGE_ITEM_TAG_BASE + 2)},
-                   {"hard", child(stages, SelectStageLayer::STAGE_ITEM_TAG_BASE + 3)},
-                   {"back", child(child(select, SelectStageLayer::TAG_BACK_MENU), SelectStageLayer::TAG_BACK_ITEM)}});
+    std::vector<Element> elements = {
+        {"heading", child(select, SelectStageLayer::TAG_HEADING)},
+        {"easy", child(stages, SelectStageLayer::STAGE_ITEM_TAG_BASE + 1)},
+        {"normal", child(stages, SelectStageLayer::STAGE_ITEM_TAG_BASE + 2)},
+        {"hard", child(stages, SelectStageLayer::STAGE_ITEM_TAG_BASE + 3)},
+        {"back", child(child(select, SelectStageLayer::TAG_BACK_MENU), SelectStageLayer::TAG_BACK_ITEM)},
+        {"practice switch",
+         child(child(select, SelectStageLayer::TAG_PRACTICE_MENU), SelectStageLayer::TAG_PRACTICE_ITEM)},
+        {"ghost switch", child(child(select, SelectStageLayer::TAG_GHOST_MENU), SelectStageLayer::TAG_GHOST_ITEM)}};
+    // Each stage's death strip: its ten cells and its run count.
+    for (int stage = 1; stage <= 3; ++stage) {
+        const Node* strip = child(select, SelectStageLayer::TAG_DEATH_STRIP_BASE + stage);
+        for (int cell = 0; cell < PlayRecords::DEATH_CELLS; ++cell)
+            elements.push_back(
+                {"stage " + std::to_string(stage) + " cell " + std::to_string(cell), child(strip, cell)});
+    }
+    int runCounts = 0;
+    for (const Node* node : select->getChildren()) {
+        auto* label = dynamic_cast<const engine::Label*>(node);
+        if (label && label->getString().find("RUNS") != std::string::npos) {
+            elements.push_back({"runs " + std::to_string(++runCounts), label});
+        }
+    }
+    EXPECT_EQ(runCounts, 3);
+    expectLaidOut("stage select", elements);
 
     world->tapNode(child(stages, SelectStageLayer::STAGE_ITEM_TAG_BASE + 1));
     const PauseLayer* loading = nullptr;
@@ -295,6 +322,63 @@ TEST_P(ScreenLayout, PlayHudTapToStartAndPause) {
                             {"back to title", child(menu, PauseLayer::TAG_BACK_TO_TITLE_ITEM)},
                             {"maker's apps",
                              child(child(pause, PauseLayer::TAG_MORE_APPS_MENU), PauseLayer::TAG_MORE_APPS_ITEM)}});
+}
+
+// The taps of the committed clearing script of stage 1, as frames after its first tap (which
+// starts the run) and points.
+std::vector<std::pair<unsigned, Vec2>> clearingTaps() {
+    std::ifstream in(testsupport::fixturePath("../playtest/stage1.script"));
+    std::vector<std::pair<unsigned, Vec2>> taps;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        unsigned frame = 0;
+        std::string kind;
+        float x = 0, y = 0;
+        if (line.empty() || line[0] == '#' || !(words >> frame >> kind >> x >> y) || kind != "tap") continue;
+        taps.emplace_back(frame, Vec2(x, y));
+    }
+    for (size_t i = taps.size(); i-- > 0;) taps[i].first -= taps[0].first;
+    return taps;
+}
+
+// A practice run's attempt count beside the meter, before its start and when it waits at a
+// checkpoint with the checkpoint's mark on the meter and the prompt to go on.
+TEST_P(ScreenLayout, PracticeHudAndTheWaitAtACheckpoint) {
+    GameScene* play = GameScene::sceneForPractice(1, 1);
+    ASSERT_NE(play, nullptr);
+    world->show(play);
+    world->step();
+    PracticeRun* practice = play->getPracticeRun();
+    ASSERT_NE(practice, nullptr);
+    auto hud = [&]() -> std::vector<Element> {
+        return {{"meter", play->getScoreMeter()},
+                {"percentage", play->getScoreLabel()},
+                {"pause", itemOf(play->getPauseMenu())},
+                {"attempts", child(play, PracticeRun::TAG_ATTEMPTS)}};
+    };
+    const std::vector<std::pair<std::string, std::string>> onMeter = {
+        {"meter", "percentage"}, {"meter", "checkpoint"}, {"percentage", "checkpoint"}};
+    std::vector<Element> waiting = hud();
+    waiting.push_back({"tap to start", child(play, GameScene::TAG_TAP_TO_START)});
+    expectLaidOut("practice, tap to start", waiting, onMeter);
+
+    // The clearing taps up to the second section, then none: the run dies and comes back there.
+    const std::vector<std::pair<unsigned, Vec2>> taps = clearingTaps();
+    ASSERT_FALSE(taps.empty());
+    size_t next = 0;
+    for (unsigned frame = 0; frame < 4000 && !practice->isWaitingForTap(); ++frame) {
+        const bool checkpointed = practice->getLog().getCheckpoints().size() > 1;
+        for (; next < taps.size() && taps[next].first == frame; ++next)
+            if (!checkpointed) world->tap(taps[next].second);
+        world->step();
+    }
+    ASSERT_TRUE(practice->isWaitingForTap());
+    ASSERT_GT(practice->getLog().lastCheckpoint().score, 0);
+    std::vector<Element> restored = hud();
+    restored.push_back({"checkpoint", play->getScoreMeter()->getChildByName("checkpointMark")});
+    restored.push_back({"tap to go on", itemOf(child(play, PracticeRun::TAG_WAIT))});
+    expectLaidOut("practice, back at a checkpoint", restored, onMeter);
 }
 
 TEST_P(ScreenLayout, ResultOfAClearedAndOfALostRun) {
