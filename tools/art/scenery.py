@@ -375,7 +375,7 @@ def _decoration(kind):
         cv.rect(t, 7, 8, 2, 8, SLATE)
         cv.polygon(t, [(2, 2), (10, 2), (14, 5), (10, 8), (2, 8)], YELLOW)
         cv.hline(t, 4, 5, 6, INK)
-        cv.outline(t, INK)
+        cv.outline(t, GUNMETAL)  # the ink rim is for deadly tiles only
     elif kind in ("kick_post", "jet_post", "goal_post"):
         colour = {"kick_post": LIME, "jet_post": CYAN, "goal_post": YELLOW}[kind]
         cv.rect(t, 6, 2, 4, 14, SILVER)
@@ -383,7 +383,7 @@ def _decoration(kind):
         for y in range(3, 14, 4):
             cv.rect(t, 6, y, 4, 2, colour)
         cv.ellipse(t, 5, 0, 6, 4, colour)
-        cv.outline(t, INK)
+        cv.outline(t, GUNMETAL)
     return t
 
 

@@ -481,7 +481,8 @@ class CommittedShapeCues(unittest.TestCase):
 
     def test_deadly_tiles_are_rimmed_in_ink_and_harmless_scenery_is_not(self):
         cases = {"spikes_up": True, "spikes_down": True, "spikes_left": True, "spikes_right": True,
-                 "lava_top": True, "grass_tuft": False, "flower": False, "rock": False}
+                 "lava_top": True, "grass_tuft": False, "flower": False, "rock": False, "arrow_sign": False,
+                 "kick_post": False, "jet_post": False, "goal_post": False}
         for name, inked in cases.items():
             img = self.tiles[name]
             px = img.load()
