@@ -5,6 +5,7 @@
 #include <engine/Label.h>
 #include <engine/Layer.h>
 #include <engine/Log.h>
+#include <engine/Menu.h>
 #include <engine/Scheduler.h>
 #include <engine/Sprite.h>
 #include <engine/TMXTiledMap.h>
@@ -40,11 +41,13 @@ void setTreePaused(engine::Node* node, bool paused) {
     for (engine::Node* child : std::vector<engine::Node*>(node->getChildren())) setTreePaused(child, paused);
 }
 
-// Swallows every touch over the frozen run. The first release ends the wait; for a run whose
-// touch was held at the checkpoint the first press does, and its release is handed on.
+// Swallows every touch over the frozen run but those `passes` lets through (the pause button's).
+// The first release ends the wait; for a run whose touch was held at the checkpoint the first
+// press does, and its release is handed on.
 class WaitLayer : public engine::Layer {
 public:
-    static WaitLayer* create(std::function<void()> resumed, std::function<void(const engine::Vec2&)> handOver) {
+    static WaitLayer* create(std::function<void()> resumed, std::function<void(const engine::Vec2&)> handOver,
+                             std::function<bool(const engine::Vec2&)> passes) {
         auto* layer = new WaitLayer();
         if (!layer->init()) {
             delete layer;
@@ -52,14 +55,15 @@ public:
         }
         layer->resumed = std::move(resumed);
         layer->handOver = std::move(handOver);
+        layer->passes = std::move(passes);
         layer->setTouchMode(engine::Layer::TouchMode::OneByOne);
         layer->setSwallowsTouches(true);
         layer->setTouchEnabled(true);
         layer->autorelease();
         return layer;
     }
-    bool onTouchBegan(engine::Touch*, engine::Event*) override {
-        if (holding) return false;
+    bool onTouchBegan(engine::Touch* touch, engine::Event*) override {
+        if (holding || (passes && passes(touch->getLocation()))) return false;
         if (handOver) {
             holding = true;
             // The callback hides this layer's prompt; keep the function alive while it runs.
@@ -82,6 +86,7 @@ public:
 private:
     std::function<void()> resumed;
     std::function<void(const engine::Vec2&)> handOver;
+    std::function<bool(const engine::Vec2&)> passes;
     bool holding = false;
 };
 
@@ -272,11 +277,19 @@ void PracticeRun::waitForTap() {
     std::function<void(const engine::Vec2&)> handOver;
     handingOver = touchHeldAt(log.inputs(), log.frameCount());
     if (handingOver) handOver = [this](const engine::Vec2& point) { releaseHeldTouch(point); };
-    WaitLayer* wait = WaitLayer::create([this]() { resume(); }, handOver);
+    // The frozen run can be paused, and left from the pause menu, as a running one can.
+    auto onPauseButton = [this](const engine::Vec2& point) {
+        const engine::Menu* menu = scene.getPauseMenu();
+        if (!menu || !menu->isEnabled()) return false;
+        for (const engine::Node* item : menu->getChildren())
+            if (item->getBoundingBox().containsPoint(menu->convertToNodeSpace(point))) return true;
+        return false;
+    };
+    WaitLayer* wait = WaitLayer::create([this]() { resume(); }, handOver, onPauseButton);
     if (!wait) return;
     waiting = true;
     setTreePaused(play, true);
-    scene.setPauseButtonEnabled(false);
+    scene.setPauseButtonEnabled(true);
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     if (engine::Sprite* prompt = engine::Sprite::createWithSpriteFrameName("main_taptostart.png")) {
         prompt->setPosition(win.width * 0.5f, win.height * 0.5f);

@@ -22,6 +22,7 @@
 #include "play/GameScene.h"
 #include "play/InputLayer.h"
 #include "play/PauseLayer.h"
+#include "play/PracticeRecord.h"
 #include "play/PracticeRun.h"
 #include "screens/ClearLayer.h"
 #include "screens/TitleLayer.h"
@@ -528,23 +529,19 @@ TEST(GameSceneJet, ThrustStopsWhenItsTouchCanNoLongerEnd) {
     }
 }
 
-// A practice run restored at a checkpoint it reached with the jet's thrust held goes on as a
-// run arriving there would: the jet sound, silent while the run was rebuilt, sounds again as it
-// resumes, and the press that resumes the run holds the thrust until it is lifted.
-TEST(GameSceneJet, APracticeCheckpointReachedUnderThrustComesBackSoundingAndHeld) {
-    PlayWorld world;
-    GameScene* scene = world.runGameScene(playtest::JET_SEAM_STAGE, GAME_MODE_PRACTICE);
-    ASSERT_NE(scene, nullptr);
+// Plays a practice run of the jet seam stage into the second section with the thrust switched
+// on a few frames before it and held, until the run, flown out of the view, is back at the
+// section's start and waits there. The thrust's touch is still down at id 0 on return.
+PracticeRun* waitAtTheSecondSection(PlayWorld& world, GameScene*& scene, int& jetSounds) {
+    scene = world.runGameScene(playtest::JET_SEAM_STAGE, GAME_MODE_PRACTICE);
+    if (!scene || !scene->getPracticeRun()) return nullptr;
     PracticeRun* practice = scene->getPracticeRun();
-    ASSERT_NE(practice, nullptr);
     auto player = [scene]() { return scene->getGameLayer()->getGameMapLayer()->getPlayer(); };
     world.tap(Vec2(160, 120));
     for (int i = 0; i < 300 && !(player()->getStatus() == GamePlayer::Jet && player()->getJetInitWaitTime() <= 0); ++i)
         world.step();
-    ASSERT_EQ(player()->getStatus(), GamePlayer::Jet);
-
-    // The thrust goes on a few frames before the second section starts and stays on. Sections
-    // join the stage as they come into view and scroll under the runner.
+    EXPECT_EQ(player()->getStatus(), GamePlayer::Jet);
+    // Sections join the stage as they come into view and scroll under the runner.
     GameMapLayer* stage = scene->getGameLayer()->getGameMapLayer();
     auto ahead = [&]() {
         const engine::Node* second = stage->getTiledMapAt(2);
@@ -552,15 +549,26 @@ TEST(GameSceneJet, APracticeCheckpointReachedUnderThrustComesBackSoundingAndHeld
         return second->getPositionX() - player()->getPositionX();
     };
     for (int i = 0; i < 900 && ahead() > 12.0f; ++i) world.step();
-    ASSERT_GT(ahead(), 0.0f);
-    ASSERT_LT(ahead(), 12.0f);
+    EXPECT_GT(ahead(), 0.0f);
+    EXPECT_LT(ahead(), 12.0f);
     world.touchDown(Vec2(200, 100));
     for (int i = 0; i < 120 && practice->getLog().lastCheckpoint().section < 2; ++i) world.step();
-    ASSERT_EQ(practice->getLog().lastCheckpoint().section, 2);
-    const int jetSounds = world.soundCount("SE_Jet.mp3");
-    // Held on, the runner climbs out of the view; the run comes back at the checkpoint, silently.
+    EXPECT_EQ(practice->getLog().lastCheckpoint().section, 2);
+    jetSounds = world.soundCount("SE_Jet.mp3");
     for (int i = 0; i < 1200 && !practice->isWaitingForTap(); ++i) world.step();
-    ASSERT_TRUE(practice->isWaitingForTap());
+    return practice->isWaitingForTap() ? practice : nullptr;
+}
+
+// A practice run restored at a checkpoint it reached with the jet's thrust held goes on as a
+// run arriving there would: the jet sound, silent while the run was rebuilt, sounds again as it
+// resumes, and the press that resumes the run holds the thrust until it is lifted.
+TEST(GameScenePractice, ACheckpointReachedUnderThrustComesBackSoundingAndHeld) {
+    PlayWorld world;
+    GameScene* scene = nullptr;
+    int jetSounds = 0;
+    PracticeRun* practice = waitAtTheSecondSection(world, scene, jetSounds);
+    ASSERT_NE(practice, nullptr);
+    auto player = [scene]() { return scene->getGameLayer()->getGameMapLayer()->getPlayer(); };
     world.touchUp(Vec2(200, 100));
     EXPECT_EQ(world.soundCount("SE_Jet.mp3"), jetSounds);
     EXPECT_EQ(player()->getStatus(), GamePlayer::Jet);
@@ -578,6 +586,41 @@ TEST(GameSceneJet, APracticeCheckpointReachedUnderThrustComesBackSoundingAndHeld
     world.touchUp(Vec2(160, 300));
     EXPECT_FALSE(player()->isJetTouch());
     EXPECT_FALSE(audio->isEffectPlaying(id)) << "lifting the thrust stops the restored sound";
+}
+
+// A practice run waiting at its checkpoint pauses and is left as a running one is: the pause
+// button opens the pause menu, BACK TO GAME leaves it frozen and waiting, TITLE leaves it with
+// its record kept.
+TEST(GameScenePractice, ARunWaitingAtACheckpointPausesAndLeavesLikeARun) {
+    PlayWorld world;
+    GameScene* scene = nullptr;
+    int jetSounds = 0;
+    PracticeRun* practice = waitAtTheSecondSection(world, scene, jetSounds);
+    ASSERT_NE(practice, nullptr);
+    world.touchUp(Vec2(200, 100));
+    const Vec2 at = scene->getGameLayer()->getGameMapLayer()->getPlayer()->getPosition();
+    auto pauseItem = [scene]() { return scene->getPauseMenu()->getChildren().front(); };
+    auto overlay = [scene]() { return dynamic_cast<PauseLayer*>(scene->getChildByTag(GameScene::TAG_PAUSE_LAYER)); };
+
+    world.tap(playtest::worldCentre(pauseItem()));
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_TRUE(practice->isWaitingForTap());
+    world.tap(playtest::worldCentre(overlay()->getMenu()->getChildByTag(PauseLayer::TAG_BACK_TO_GAME_ITEM)));
+    EXPECT_EQ(overlay(), nullptr);
+    world.step(30);
+    EXPECT_TRUE(practice->isWaitingForTap());
+    EXPECT_EQ(scene->getGameLayer()->getGameMapLayer()->getPlayer()->getPosition(), at) << "moved while waiting";
+
+    world.tap(playtest::worldCentre(pauseItem()));
+    ASSERT_NE(overlay(), nullptr);
+    world.tap(playtest::worldCentre(overlay()->getMenu()->getChildByTag(PauseLayer::TAG_BACK_TO_TITLE_ITEM)));
+    world.stepSeconds(3.0f);
+    EXPECT_NE(dynamic_cast<TitleLayer*>(engine::Director::getInstance()->getRunningScene()), nullptr);
+    EXPECT_EQ(GameScene::sharedGameScene(), nullptr);
+    PracticeLog kept;
+    ASSERT_TRUE(PracticeRecord::load(playtest::JET_SEAM_STAGE, kept));
+    EXPECT_EQ(kept.lastCheckpoint().section, 2);
+    EXPECT_TRUE(world.hostCalls("rankingReportScore").empty());
 }
 
 }  // namespace
