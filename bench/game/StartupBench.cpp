@@ -1,8 +1,10 @@
 // The program as a user starts it, headless: the time from starting the process to its exit
 // after the first drawn title frame (--frames 1), side by side with a bare SDL program that does
 // only what that frame needs (game_bare_startup: SDL_ttf started, the off-screen renderer, the
-// three launch sheets' pictures and the title's decoded and uploaded); the same in a window
-// (run under an X server, e.g. xvfb-run); and the peak resident memory (ru_maxrss) of a whole
+// three launch sheets' pictures and the title's decoded and uploaded); in a window (run under an
+// X server, e.g. xvfb-run), the time from starting the process to the moment the program says
+// its first title frame was presented (--first-frame-time), and to its exit after that frame;
+// and the peak resident memory (ru_maxrss) of a whole
 // headless play-through: each committed clearing script of tests/playtest replayed on its stage
 // (the scripts quit ten frames after the run, before the result screen; the same scripts without
 // their quit, on through five seconds of the result screen, give a second figure), or, for a stage
@@ -27,6 +29,7 @@ namespace fs = std::filesystem;
 
 struct ChildResult {
     bool ok = false;
+    long long startNanoseconds = 0;  // the steady clock when the child was started
     double seconds = 0;
     double cpuSeconds = 0;  // user and system time of the child
     long maxResidentKiB = 0;
@@ -43,6 +46,7 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
     argv.push_back(nullptr);
     ChildResult result;
     const auto start = std::chrono::steady_clock::now();
+    result.startNanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
     const pid_t child = fork();
     if (child == 0) {
         if (window) {
@@ -98,7 +102,7 @@ struct StartupFigures {
     double oursWall = -1, oursCpu = -1, bareWall = -1, bareCpu = -1, firstWall = -1;
 };
 StartupFigures startup;
-double windowFirstFrame = -1;
+double windowFirstFrame = -1, windowExit = -1;
 
 void BM_StartupAgainstBare(benchmark::State& state) {
     std::vector<double> oursWall, oursCpu, bareWall, bareCpu, firstWall;
@@ -132,29 +136,45 @@ void BM_StartupAgainstBare(benchmark::State& state) {
     state.counters["ours_per_bare"] = startup.oursWall / startup.bareWall;
 }
 
-// Process start to exit after the first title frame in a window: an upper bound of the time to
-// that frame (closing the window is in it too).
+// The steady clock's reading the program wrote at its first presented frame, or -1.
+long long readFirstFrameMark(const std::string& path) {
+    std::ifstream in(path);
+    long long nanoseconds = -1;
+    if (!(in >> nanoseconds)) return -1;
+    return nanoseconds;
+}
+
+// Process start to the first title frame presented in a window, as the program reports it, and
+// to the exit after that frame (closing the window and the audio device is in that one too).
 void BM_WindowFirstTitleFrame(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no X server (run under xvfb-run)");
         return;
     }
-    std::vector<double> wall;
-    const std::vector<std::string> args = {"--frames", "1", "--data", dataFolder()};
+    std::vector<double> toFrame, toExit;
+    const std::string mark = dataFolder() + "-first-frame";
+    const std::vector<std::string> args = {"--frames", "1", "--data", dataFolder(), "--first-frame-time", mark};
     if (!runProgram(args, true).ok) {  // makes the store, as a first start does
         state.SkipWithError("the program failed in a window");
         return;
     }
     for (auto _ : state) {
+        fs::remove(mark);
         const ChildResult run = runProgram(args, true);
-        if (!run.ok) {
-            state.SkipWithError("the program failed in a window");
+        const long long presented = readFirstFrameMark(mark);
+        if (!run.ok || presented < run.startNanoseconds) {
+            state.SkipWithError(run.ok ? "the program wrote no first-frame time" : "the program failed in a window");
             break;
         }
-        state.SetIterationTime(run.seconds);
-        wall.push_back(run.seconds * 1000.0);
+        const double seconds = static_cast<double>(presented - run.startNanoseconds) / 1e9;
+        state.SetIterationTime(seconds);
+        toFrame.push_back(seconds * 1000.0);
+        toExit.push_back(run.seconds * 1000.0);
     }
-    windowFirstFrame = median(wall);
+    fs::remove(mark);
+    windowFirstFrame = median(toFrame);
+    windowExit = median(toExit);
+    state.counters["exit_ms"] = windowExit;
 }
 
 long peakKiB = 0, peakWithResultKiB = 0;
@@ -228,9 +248,11 @@ BENCHMARK(BM_PlayThroughPeakMemory)->UseManualTime()->Iterations(1);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (windowFirstFrame > 0)
-        std::printf("start-up to exit after the first title frame in a window: %.1f ms (target <= 250)\n",
+    if (windowFirstFrame > 0) {
+        std::printf("start-up to the first title frame presented in a window: %.1f ms (target <= 250)\n",
                     windowFirstFrame);
+        std::printf("start-up to exit after that frame in a window: %.1f ms\n", windowExit);
+    }
     if (startup.oursWall > 0) {
         std::printf("start-up to the first drawn title frame, headless: %.1f ms wall, %.1f ms CPU\n", startup.oursWall,
                     startup.oursCpu);

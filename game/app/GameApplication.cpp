@@ -33,8 +33,10 @@ GameScene* runInProgress() {
     return nullptr;
 }
 
+bool startsInPlay() { return g_startStage >= 1 && g_startStage <= 3; }
+
 engine::Scene* firstScene() {
-    if (g_startStage >= 1 && g_startStage <= 3) {
+    if (startsInPlay()) {
         if (g_startGhost) PlayRecords::setGhostSwitch(true);
         if (g_startPractice) {
             // The command line decides the speed, not the stored option.
@@ -58,6 +60,13 @@ const std::vector<std::string>& GameApplication::launchSheets() {
     static const std::vector<std::string> sheets = {"main_gameimage_1.plist", "main_gameimage_2.plist",
                                                     "help_gameimage.plist"};
     return sheets;
+}
+
+void GameApplication::preloadLaunchPictures() {
+    engine::FileUtils::getInstance()->setSearchPaths(searchPaths());
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    for (const std::string& sheet : launchSheets()) frames->preloadTextureOfFile(sheet);
+    if (!startsInPlay()) frames->preloadTextureOfFile(TitleLayer::SHEET);
 }
 
 engine::Size GameApplication::designSizeForFrame(const engine::Size& frameSize) {
@@ -91,6 +100,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setContentScaleFactor((portrait ? 960.0f : 640.0f) / design.height);
     view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::FixedWidth);
     engine::FileUtils::getInstance()->setSearchPaths(paths);
+    preloadLaunchPictures();
 
     const engine::Size win = director->getWinSize();
     setWindowSize(win.width, win.height);

@@ -35,6 +35,11 @@ public:
     static const std::vector<std::string>& searchPaths();
     // The sprite sheets loaded at launch and kept for the life of the process, in load order.
     static const std::vector<std::string>& launchSheets();
+    // Starts decoding the pictures of the first frame (the launch sheets' textures and, when the
+    // title comes first, the title's) on worker threads, so that they are ready by the time
+    // launching needs them; a window calls it before it opens. Launching calls it too; the
+    // pictures already decoding are left as they are.
+    static void preloadLaunchPictures();
     // The design size for a frame in device pixels: 320 × 480 when the frame is taller than
     // wide, else 480 × 320 (a square frame included).
     static engine::Size designSizeForFrame(const engine::Size& frameSize);

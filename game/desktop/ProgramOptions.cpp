@@ -59,13 +59,15 @@ const char* ProgramOptions::usage() {
            "                    X and Y in design points, y up; '#' starts a comment\n"
            "  --host-log FILE   every call into the host, one JSON object a line\n"
            "  --trace FILE      custom events, scenes and each frame of a run, one JSON object a line\n"
+           "  --first-frame-time FILE  when the first frame has been presented, write the\n"
+           "                    monotonic clock's reading in nanoseconds (start-up measurements)\n"
            "  --draw MODE       headless drawing: offscreen (default; pixels, screenshots) or null\n"
            "                    (every frame walked and batched, no pixels filled, no screenshots)\n"
            "  --verbose         every call into the host on standard error too (\"host: {...}\")\n"
            "  --version         the program's version\n"
            "  --help            this text\n"
            "exit status: 0 normal end, 1 start-up failure, 2 bad argument, script or assets,\n"
-           "             3 the trace or the host log could not be written\n";
+           "             3 the trace, the host log or the first-frame time could not be written\n";
 }
 
 bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& out, std::string& error) {
@@ -113,6 +115,7 @@ bool ProgramOptions::parse(int argc, const char* const* argv, ProgramOptions& ou
         {"--script", "a file", text(options.scriptPath)},
         {"--host-log", "a file", text(options.hostLogPath)},
         {"--trace", "a file", text(options.tracePath)},
+        {"--first-frame-time", "a file", text(options.firstFramePath)},
         {"--draw", "offscreen or null",
          [&](const std::string& v) {
              if (v != "offscreen" && v != "null") return false;

@@ -21,14 +21,15 @@ struct ProgramOptions {
     std::string dataFolder;        // --data DIR
     bool hasSeed = false;          // --seed N
     uint32_t seed = 0;
-    int stage = 0;             // --stage N (1 to 3); 0 for the title
-    bool practice = false;     // --practice: the --stage run is a practice run
-    bool slow = false;         // --slow: the --stage run is at the slow speed
-    bool ghost = false;        // --ghost: the stored GHOST switch is turned on for the --stage run
-    std::string scriptPath;    // --script FILE
-    std::string hostLogPath;   // --host-log FILE
-    std::string tracePath;     // --trace FILE
-    bool nullDrawing = false;  // --draw null: headless frames are drawn into nothing
+    int stage = 0;               // --stage N (1 to 3); 0 for the title
+    bool practice = false;       // --practice: the --stage run is a practice run
+    bool slow = false;           // --slow: the --stage run is at the slow speed
+    bool ghost = false;          // --ghost: the stored GHOST switch is turned on for the --stage run
+    std::string scriptPath;      // --script FILE
+    std::string hostLogPath;     // --host-log FILE
+    std::string tracePath;       // --trace FILE
+    std::string firstFramePath;  // --first-frame-time FILE
+    bool nullDrawing = false;    // --draw null: headless frames are drawn into nothing
 
     // Reads argv[1..argc-1]; each option takes its value as the next word or after "=". A later
     // option overrides an earlier one. False with a one-line reason for an unknown option, a

@@ -23,6 +23,7 @@
 #include "app/GameApplication.h"
 #include "desktop/DesktopControls.h"
 #include "desktop/DesktopHost.h"
+#include "desktop/FirstFrameMark.h"
 #include "desktop/ProgramOptions.h"
 #include "desktop/ScriptParser.h"
 #include "desktop/TraceWriter.h"
@@ -248,7 +249,7 @@ private:
     const engine::Scene* lastScene_ = nullptr;
 };
 
-int runHeadless(const ProgramOptions& options, GameApplication& app, FrameDriver& driver) {
+int runHeadless(const ProgramOptions& options, GameApplication& app, FrameDriver& driver, FirstFrameMark& firstFrame) {
     engine::HeadlessOptions headless;
     headless.frameSize =
         options.frameSize.width > 0 ? options.frameSize : engine::Size(HEADLESS_FRAME_WIDTH, HEADLESS_FRAME_HEIGHT);
@@ -263,12 +264,14 @@ int runHeadless(const ProgramOptions& options, GameApplication& app, FrameDriver
     driver.traceLaunch();
     while (driver.beginFrame()) {
         platform.stepFrame();
+        if (platform.getRenderer()) firstFrame.mark();
         if (!driver.endFrame()) break;
     }
     return EXIT_OK;
 }
 
-int runWindow(const ProgramOptions& options, GameApplication& app, FrameDriver& driver, DesktopHost& host) {
+int runWindow(const ProgramOptions& options, GameApplication& app, FrameDriver& driver, DesktopHost& host,
+              FirstFrameMark& firstFrame) {
     WindowTarget target(app);
     driver.setTarget(&target);
     if (options.frames >= 0) driver.setFrameLimit(static_cast<unsigned>(options.frames));
@@ -286,6 +289,7 @@ int runWindow(const ProgramOptions& options, GameApplication& app, FrameDriver& 
     window.saveWindowState = [](const engine::Size& size, bool fullscreen) { WindowState::save({size, fullscreen}); };
     window.keyFilter = [&controls](engine::KeyCode key, bool pressed) { return controls.key(key, pressed); };
     window.onPointerDown = [&controls]() { controls.pointerDown(); };
+    window.afterFirstPresent = [&firstFrame]() { firstFrame.mark(); };
     bool launched = false;
     window.beforeFrame = [&]() {
         if (!launched) {
@@ -298,6 +302,8 @@ int runWindow(const ProgramOptions& options, GameApplication& app, FrameDriver& 
         controls.update();
         return true;
     };
+    // Decoded while the window and its renderer start, which takes the main thread a while.
+    GameApplication::preloadLaunchPictures();
     return engine::runWindowLoop(app, window);
 }
 
@@ -395,6 +401,10 @@ int runVornackProgram(int argc, const char* const* argv, const std::vector<std::
     if (!options.tracePath.empty() && !trace.open(options.tracePath, &error))
         return fail("--trace: cannot create \"" + options.tracePath + "\": " + error);
 
+    FirstFrameMark firstFrame;
+    if (!options.firstFramePath.empty() && !firstFrame.open(options.firstFramePath, &error))
+        return fail("--first-frame-time: cannot create \"" + options.firstFramePath + "\": " + error);
+
     FrameDriver* driverForHost = nullptr;
     DesktopHost host([&driverForHost]() { return driverForHost ? driverForHost->currentFrame() : 0u; });
     host.setEchoToStandardError(options.verbose);
@@ -418,8 +428,9 @@ int runVornackProgram(int argc, const char* const* argv, const std::vector<std::
 
     initGameLibrary();
     const bool headless = options.headless || !engine::isDisplayAvailable();
-    int status = headless ? runHeadless(options, *getGameApplication(), driver)
-                          : runWindow(options, *getGameApplication(), driver, host);
+    int status = headless ? runHeadless(options, *getGameApplication(), driver, firstFrame)
+                          : runWindow(options, *getGameApplication(), driver, host, firstFrame);
+    engine::releaseDisplayCheck();
 
     // The platform has ended the director (and the scenes with it) by now, except when a window
     // never opened: that director still holds the trace observer, which refers to this
@@ -433,6 +444,10 @@ int runVornackProgram(int argc, const char* const* argv, const std::vector<std::
     // A trace or host log that lost lines would pass for a whole one: the run fails instead.
     if (!trace.close(&error)) {
         fail("--trace: cannot write \"" + options.tracePath + "\": " + error);
+        status = EXIT_WRITE_FAILED;
+    }
+    if (!firstFrame.close(&error)) {
+        fail("--first-frame-time: cannot write \"" + options.firstFramePath + "\": " + error);
         status = EXIT_WRITE_FAILED;
     }
     if (!host.closeLog(&error)) {

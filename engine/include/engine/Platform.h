@@ -125,6 +125,8 @@ struct WindowOptions {
     std::function<void(const PassTimes&)> afterPass;
     // Called when a mouse button or finger goes down in the window.
     std::function<void()> onPointerDown;
+    // Called once, right after the first frame has been presented (start-up measurements).
+    std::function<void()> afterFirstPresent;
     // Told the windowed size (screen coordinates; the size to return to while fullscreen) and
     // whether the window is fullscreen, each time fullscreen is toggled and when the loop ends.
     std::function<void(const Size& windowSize, bool fullscreen)> saveWindowState;
@@ -151,8 +153,10 @@ int runWindowLoop(Application& app, const WindowOptions& options = {});
 bool requestShortTimeSlices();
 
 // True when a window can be opened here: a display is reachable and SDL's video driver is not
-// the dummy one.
+// the dummy one. A display found stays connected for the window loop, which takes it over;
+// releaseDisplayCheck() lets it go when no window follows.
 bool isDisplayAvailable();
+void releaseDisplayCheck();
 
 // Puts UTF-8 text on the system clipboard; false without a window (SDL's video not running, as
 // in headless runs, where it does nothing) or, with one error line, when SDL refuses it.

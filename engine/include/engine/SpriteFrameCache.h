@@ -26,6 +26,10 @@ public:
     // The same with the texture named by the caller (found through FileUtils).
     bool addSpriteFramesWithFile(const std::string& plistName, const std::string& textureName);
     bool addSpriteFramesWithFile(const std::string& plistName, Texture2D* texture);
+    // Starts decoding the texture of the sheet found under `plistName` on a worker thread (see
+    // TextureCache::preloadImage), so that the load of the sheet only finishes it. Does nothing
+    // for a sheet loaded already, or one whose faults the load will then report.
+    void preloadTextureOfFile(const std::string& plistName);
     // Adds the frames of a parsed sheet dictionary over `texture`, owned by `sheetKey` (used in
     // messages and for removal). False when the dictionary has no frames or an unknown format.
     bool addSpriteFramesWithDictionary(const ValueMap& sheet, Texture2D* texture, const std::string& sheetKey);
@@ -54,6 +58,10 @@ private:
     ~SpriteFrameCache();
     std::string sheetKeyFor(const std::string& plistName) const;
     bool addSheetAtPath(const std::string& plistName, Texture2D* texture, const std::string* textureName);
+    // The full path of a sheet's texture (named by the caller, else by its metadata, else the
+    // sheet's name with ".png"), or empty, with one "SHEET" error line unless `quiet`.
+    static std::string texturePathOfSheet(const std::string& plistName, const std::string& sheetPath,
+                                          const ValueMap& sheet, const std::string* textureName, bool quiet);
 
     struct Entry {
         SpriteFrame* frame = nullptr;  // retained

@@ -31,9 +31,13 @@ public:
     Texture2D* addImageAtPath(const std::string& fullPath);
     // Starts decoding the file found under `name` on a worker thread, so that the addImage that
     // later asks for it only finishes the texture (a screen's sheet read while the screen before
-    // it is still showing). Nothing happens without a backend, for a texture loaded or loading,
-    // or for a file that cannot be read; addImage then loads it and reports as always.
+    // it is still showing, the first screen's while the window opens). Without a backend yet the
+    // pixels wait in a scratch buffer for the backend that makes the texture. Nothing happens for
+    // a texture loaded or loading, or for a file that cannot be read; addImage then loads it and
+    // reports as always.
     void preloadImage(const std::string& name);
+    // The same for a file given by full path (a sheet's texture resolved beside it).
+    void preloadImageAtPath(const std::string& fullPath);
     // Adds a texture made elsewhere (an embedded image) under `key`; replaces an earlier one.
     void addTexture(const std::string& key, Texture2D* texture);
 
@@ -62,8 +66,10 @@ private:
     TextureCache();
     ~TextureCache();
     std::string keyFor(const std::string& nameOrPath) const;
-    // Waits for every preload and drops it.
-    void dropPreloads();
+    // Waits for the preloads and drops them: all, or those decoding into a device texture.
+    void dropPreloads(bool onlyDeviceRows);
+    // Frees rows begun on the backend or in scratch.
+    void abandonRows(RenderBackend::TextureRows& rows);
     // The budget line when `fullPath`'s pixels would pass it; false then.
     bool withinBudget(const std::string& fullPath, int width, int height) const;
 

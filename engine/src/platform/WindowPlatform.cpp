@@ -23,6 +23,10 @@ namespace engine {
 namespace {
 
 constexpr int MAX_TOUCHES = 15;
+
+// The video subsystem a display check found working, kept for the window that usually follows:
+// connecting to the display server costs as much again as the check itself.
+bool g_checkHoldsVideo = false;
 // While in the background the loop only waits for the event that brings it back.
 constexpr int BACKGROUND_WAIT_MS = 100;
 
@@ -114,6 +118,10 @@ private:
             return false;
         }
         videoStarted_ = true;
+        if (g_checkHoldsVideo) {
+            g_checkHoldsVideo = false;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the check's share: the window's keeps it running
+        }
         SDL_Rect usable{0, 0, 0, 0};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
         const Size request = options_.frameSize.width > 0 ? options_.frameSize : options_.windowSize;
@@ -177,7 +185,15 @@ private:
 
     void redraw() {
         redrawPending_ = false;
-        if (core_.getRenderer()) Director::getInstance()->drawScene();
+        if (!core_.getRenderer()) return;
+        Director::getInstance()->drawScene();
+        noteFirstPresent();
+    }
+
+    void noteFirstPresent() {
+        if (presented_) return;
+        presented_ = true;
+        if (options_.afterFirstPresent) options_.afterFirstPresent();
     }
 
     // A drawable pixel (y down) to a design point, through the letterbox.
@@ -447,7 +463,10 @@ private:
         for (int i = 0; i < steps; ++i) {
             if (options_.beforeFrame && !options_.beforeFrame()) return false;
             // Only the last step of a pass is drawn: presenting waits for the display.
-            core_.runFrame(static_cast<float>(FramePacer::STEP_SECONDS), i + 1 == steps);
+            const bool draw = i + 1 == steps;
+            const unsigned framesBefore = core_.getFrameCount();
+            core_.runFrame(static_cast<float>(FramePacer::STEP_SECONDS), draw);
+            if (draw && core_.getFrameCount() != framesBefore && core_.getRenderer()) noteFirstPresent();
             if (options_.maxFrames != 0 && ++frames_ >= options_.maxFrames) return false;
         }
         return true;
@@ -535,6 +554,7 @@ private:
     bool redrawPending_ = false;
     bool swallowEnterRelease_ = false;
     bool fullscreenPending_ = false;  // to be made fullscreen once shown
+    bool presented_ = false;          // a frame has been presented
 };
 
 }  // namespace
@@ -545,14 +565,26 @@ int runWindowLoop(Application& app, const WindowOptions& options) {
 }
 
 bool isDisplayAvailable() {
+    if (g_checkHoldsVideo) return true;
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* current = SDL_GetCurrentVideoDriver();
     bool real = current && std::strcmp(current, "dummy") != 0 && std::strcmp(current, "offscreen") != 0 &&
                 SDL_GetNumVideoDisplays() > 0;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (real) {
+        g_checkHoldsVideo = true;
+    } else {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     return real;
+}
+
+void releaseDisplayCheck() {
+    if (!g_checkHoldsVideo) return;
+    g_checkHoldsVideo = false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 bool setClipboardText(const std::string& text) {

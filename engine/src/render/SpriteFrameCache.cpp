@@ -223,6 +223,64 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName, Tex
     return addSheetAtPath(plistName, texture, nullptr);
 }
 
+std::string SpriteFrameCache::texturePathOfSheet(const std::string& plistName, const std::string& sheetPath,
+                                                 const ValueMap& sheet, const std::string* textureName, bool quiet) {
+    std::vector<std::string> candidates;
+    if (textureName) {
+        candidates.push_back(*textureName);
+    } else {
+        const ValueMap& metadata = valueForKey(sheet, "metadata").asValueMap();
+        for (const char* key : {"realTextureFileName", "textureFileName"}) {
+            std::string named = valueForKey(metadata, key).asString();
+            if (!named.empty()) candidates.push_back(named);
+        }
+        if (candidates.empty()) candidates.push_back(replaceExtension(plistName, ".png"));
+    }
+    std::string missing;
+    for (const std::string& candidate : candidates) {
+        if (!FileUtils::isSafeRelativeName(candidate)) {
+            if (!quiet)
+                ENGINE_LOG_ERROR("SHEET", "%s: texture name '%s' is absolute or leaves the asset folders",
+                                 plistName.c_str(), candidate.c_str());
+            return "";
+        }
+        // Beside the sheet first, then through the search folders.
+        std::filesystem::path beside = std::filesystem::path(sheetPath).parent_path() / candidate;
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(beside, ignored)) {
+            std::string texturePath = beside.lexically_normal().string();
+            if (!FileUtils::getInstance()->isInsideAssetRoots(texturePath)) {
+                if (!quiet)
+                    ENGINE_LOG_ERROR("SHEET", "%s: texture '%s' leads outside the asset roots", plistName.c_str(),
+                                     candidate.c_str());
+                return "";
+            }
+            return texturePath;
+        }
+        std::string searched = FileUtils::getInstance()->fullPathForFilename(candidate, true, &missing);
+        if (!searched.empty()) return searched;
+    }
+    if (!quiet)
+        ENGINE_LOG_ERROR("SHEET", "%s: texture '%s' %s", plistName.c_str(), candidates.front().c_str(),
+                         missing.c_str());
+    return "";
+}
+
+void SpriteFrameCache::preloadTextureOfFile(const std::string& plistName) {
+    if (!FileUtils::isSafeRelativeName(plistName)) return;
+    const std::string sheetPath = FileUtils::getInstance()->fullPathForFilename(plistName, true);
+    if (sheetPath.empty() || loadedSheets_.count(sheetPath)) return;
+    // Faults are reported by the load that follows, not here.
+    std::vector<uint8_t> bytes;
+    Value root;
+    std::string error;
+    if (!FileUtils::readFileAtPath(sheetPath, bytes, &error, FileUtils::MAX_DOCUMENT_BYTES) ||
+        !PlistReader::parse(bytes.data(), bytes.size(), root, &error) || root.getType() != Value::Type::Map)
+        return;
+    const std::string texturePath = texturePathOfSheet(plistName, sheetPath, root.asValueMap(), nullptr, true);
+    if (!texturePath.empty()) TextureCache::getInstance()->preloadImageAtPath(texturePath);
+}
+
 bool SpriteFrameCache::addSheetAtPath(const std::string& plistName, Texture2D* texture,
                                       const std::string* textureName) {
     // Absolute paths (the asset checker's command line) are read as they are; names are searched.
@@ -244,48 +302,8 @@ bool SpriteFrameCache::addSheetAtPath(const std::string& plistName, Texture2D* t
     }
 
     if (!texture) {
-        std::vector<std::string> candidates;
-        if (textureName) {
-            candidates.push_back(*textureName);
-        } else {
-            const ValueMap& metadata = valueForKey(sheet, "metadata").asValueMap();
-            for (const char* key : {"realTextureFileName", "textureFileName"}) {
-                std::string named = valueForKey(metadata, key).asString();
-                if (!named.empty()) candidates.push_back(named);
-            }
-            if (candidates.empty()) candidates.push_back(replaceExtension(plistName, ".png"));
-        }
-        std::string texturePath;
-        std::string missing;
-        for (const std::string& candidate : candidates) {
-            if (!FileUtils::isSafeRelativeName(candidate)) {
-                ENGINE_LOG_ERROR("SHEET", "%s: texture name '%s' is absolute or leaves the asset folders",
-                                 plistName.c_str(), candidate.c_str());
-                return false;
-            }
-            // Beside the sheet first, then through the search folders.
-            std::filesystem::path beside = std::filesystem::path(sheetPath).parent_path() / candidate;
-            std::error_code ignored;
-            if (std::filesystem::is_regular_file(beside, ignored)) {
-                texturePath = beside.lexically_normal().string();
-                if (!FileUtils::getInstance()->isInsideAssetRoots(texturePath)) {
-                    ENGINE_LOG_ERROR("SHEET", "%s: texture '%s' leads outside the asset roots", plistName.c_str(),
-                                     candidate.c_str());
-                    return false;
-                }
-                break;
-            }
-            std::string searched = FileUtils::getInstance()->fullPathForFilename(candidate, true, &missing);
-            if (!searched.empty()) {
-                texturePath = searched;
-                break;
-            }
-        }
-        if (texturePath.empty()) {
-            ENGINE_LOG_ERROR("SHEET", "%s: texture '%s' %s", plistName.c_str(), candidates.front().c_str(),
-                             missing.c_str());
-            return false;
-        }
+        const std::string texturePath = texturePathOfSheet(plistName, sheetPath, sheet, textureName, false);
+        if (texturePath.empty()) return false;
         texture = TextureCache::getInstance()->addImageAtPath(texturePath);
         if (!texture) return false;  // the texture cache logged why
     }

@@ -23,7 +23,8 @@ void TextureCache::destroyInstance() {
     sharedCache = nullptr;
 }
 
-// A file being decoded on its own thread into the rows of a texture begun on the backend.
+// A file being decoded on its own thread into the rows of a texture begun on the backend, or
+// into scratch rows while there is no backend yet.
 struct TextureCache::Preload {
     std::vector<uint8_t> bytes;
     ImageReader reader;
@@ -36,21 +37,35 @@ struct TextureCache::Preload {
 TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() {
-    dropPreloads();
+    dropPreloads(false);
     removeAllTextures();
 }
 
 void TextureCache::setRenderBackend(RenderBackend* backend) {
-    if (backend != backend_) dropPreloads();  // their rows belong to the old backend
+    // Rows in a device texture belong to the old backend; scratch rows suit any.
+    if (backend != backend_) dropPreloads(true);
     backend_ = backend;
 }
 
-void TextureCache::dropPreloads() {
-    for (auto& entry : preloads_) {
-        entry.second->worker.join();
-        backend_->abandonTexture(entry.second->rows);
+void TextureCache::dropPreloads(bool onlyDeviceRows) {
+    for (auto it = preloads_.begin(); it != preloads_.end();) {
+        Preload& preload = *it->second;
+        if (onlyDeviceRows && !preload.rows.handle) {
+            ++it;
+            continue;
+        }
+        preload.worker.join();
+        abandonRows(preload.rows);
+        it = preloads_.erase(it);
     }
-    preloads_.clear();
+}
+
+void TextureCache::abandonRows(RenderBackend::TextureRows& rows) {
+    if (rows.handle) {
+        backend_->abandonTexture(rows);
+    } else {
+        rows = RenderBackend::TextureRows();
+    }
 }
 
 bool TextureCache::withinBudget(const std::string& fullPath, int width, int height) const {
@@ -64,17 +79,31 @@ bool TextureCache::withinBudget(const std::string& fullPath, int width, int heig
 }
 
 void TextureCache::preloadImage(const std::string& name) {
-    if (!backend_ || textures_.count(name)) return;
+    if (textures_.count(name)) return;
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(name, true);
-    if (fullPath.empty() || textures_.count(fullPath) || preloads_.count(fullPath)) return;
+    if (!fullPath.empty()) preloadImageAtPath(fullPath);
+}
+
+void TextureCache::preloadImageAtPath(const std::string& fullPath) {
+    if (textures_.count(fullPath) || preloads_.count(fullPath)) return;
     auto preload = std::make_unique<Preload>();
     std::string error;
     if (!FileUtils::readFileAtPath(fullPath, preload->bytes, &error) ||
         !preload->reader.open(preload->bytes.data(), preload->bytes.size(), &error) ||
         uint64_t(preload->reader.getWidth()) * uint64_t(preload->reader.getHeight()) * 4 + cachedPixelBytes() >
-            MAX_CACHED_TEXTURE_BYTES ||
-        !backend_->beginTexture(preload->reader.getWidth(), preload->reader.getHeight(), preload->rows, &error))
+            MAX_CACHED_TEXTURE_BYTES)
         return;  // addImage meets the same fault and reports it
+    const int width = preload->reader.getWidth(), height = preload->reader.getHeight();
+    if (backend_) {
+        if (!backend_->beginTexture(width, height, preload->rows, &error)) return;
+    } else {
+        RenderBackend::TextureRows& rows = preload->rows;
+        rows.width = width;
+        rows.height = height;
+        rows.pitch = static_cast<size_t>(width) * 4;
+        rows.scratch.reset(new uint8_t[rows.pitch * static_cast<size_t>(height)]);
+        rows.rows = rows.scratch.get();
+    }
     Preload* job = preload.get();
     job->worker =
         std::thread([job]() { job->decoded = job->reader.readRows(job->rows.rows, job->rows.pitch, &job->error); });
@@ -119,14 +148,19 @@ Texture2D* TextureCache::addImageAtPath(const std::string& fullPath) {
         preload->worker.join();
         const int width = preload->reader.getWidth(), height = preload->reader.getHeight();
         if (!preload->decoded || !withinBudget(fullPath, width, height)) {
-            backend_->abandonTexture(preload->rows);
+            abandonRows(preload->rows);
             if (!preload->decoded) ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), preload->error.c_str());
             return nullptr;
         }
-        TextureHandle handle = backend_->finishTexture(preload->rows, &error);
-        if (!handle) {
-            ENGINE_LOG_ERROR("TEXTURE", "%s: cannot make the device texture: %s", fullPath.c_str(), error.c_str());
-            return nullptr;
+        TextureHandle handle = nullptr;
+        if (backend_) {
+            handle = backend_->finishTexture(preload->rows, &error);
+            if (!handle) {
+                ENGINE_LOG_ERROR("TEXTURE", "%s: cannot make the device texture: %s", fullPath.c_str(), error.c_str());
+                return nullptr;
+            }
+        } else {
+            abandonRows(preload->rows);  // a size-only texture, as without a backend always
         }
         texture = Texture2D::createWithHandle(width, height, handle, backend_);
     } else {

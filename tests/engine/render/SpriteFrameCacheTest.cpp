@@ -1,3 +1,4 @@
+#include "RecordingBackend.h"
 #include "RenderTestSupport.h"
 #include "TestSupport.h"
 
@@ -140,6 +141,45 @@ TEST_F(SheetTest, MissingTextureRefusesTheSheet) {
     EXPECT_TRUE(log.hasError({"SHEET", "sheet_missing_texture.plist", "no_such_texture.png"}));
 
     EXPECT_FALSE(cache().addSpriteFramesWithFile("no_such_sheet.plist"));
+}
+
+// Preloading a sheet's texture says nothing; the load that follows gives the frames and the
+// errors it gives without it, the texture decoded ahead included.
+TEST_F(SheetTest, PreloadingATextureChangesNothingTheLoadShows) {
+    const struct {
+        const char* sheet;
+        const char* frameName;
+        size_t errors;
+    } cases[] = {
+        {"sheet_format2.plist", "plain.png", 0},
+        {"sheet_pvr.plist", "plain.png", 0},
+        {"sheet_missing_texture.plist", "lonely.png", 1},
+        {"no_such_sheet.plist", "plain.png", 1},
+    };
+    rendertest::RecordingBackend backend;
+    engine::TextureCache::getInstance()->setRenderBackend(&backend);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        rendertest::LogCapture preloadLog;
+        cache().preloadTextureOfFile(c.sheet);
+        EXPECT_TRUE(preloadLog.lines().empty()) << preloadLog.lines().front();
+        rendertest::LogCapture log;
+        EXPECT_EQ(cache().addSpriteFramesWithFile(c.sheet), c.errors == 0);
+        EXPECT_EQ(log.errors().size(), c.errors);
+        EXPECT_EQ(frame(c.frameName) != nullptr, c.errors == 0);
+        if (SpriteFrame* loaded = frame(c.frameName)) {
+            const engine::Texture2D* texture = loaded->getTexture();
+            std::vector<uint8_t> file;
+            engine::ImageRGBA expected;
+            ASSERT_TRUE(engine::FileUtils::readFileAtPath(texture->getPath(), file));
+            ASSERT_TRUE(engine::decodeImage(file.data(), file.size(), expected, nullptr));
+            EXPECT_EQ(backend.pixels[texture->getHandle()], expected.pixels);
+        }
+        cache().removeSpriteFrames();
+        engine::TextureCache::getInstance()->removeAllTextures();
+    }
+    engine::TextureCache::getInstance()->setRenderBackend(nullptr);
+    engine::AutoreleasePool::drain();
 }
 
 TEST_F(SheetTest, SheetsShareNamesAndRemovalTakesOnlyOwnFrames) {

@@ -132,4 +132,34 @@ TEST_F(TextureCacheTest, PreloadedPicturesComeOutAsLoadedOnes) {
     engine::AutoreleasePool::drain();
 }
 
+// A window decodes its first pictures before it has a renderer: the pixels wait for the backend
+// set later, or make a size-only texture when none comes. A later backend change keeps them.
+TEST_F(TextureCacheTest, PicturesPreloadedBeforeAnyBackendWaitForTheOneSetLater) {
+    engine::ImageRGBA expected;
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(engine::FileUtils::readFileAtPath(testsupport::fixturePath("render/sheet.pvr.ccz"), file));
+    ASSERT_TRUE(engine::decodeImage(file.data(), file.size(), expected, nullptr));
+
+    cache().setRenderBackend(nullptr);
+    cache().preloadImage("sheet.pvr.ccz");
+    cache().preloadImage("sheet.png");
+    rendertest::RecordingBackend first;
+    cache().setRenderBackend(&first);
+    rendertest::RecordingBackend backend;
+    cache().setRenderBackend(&backend);
+    engine::Texture2D* texture = cache().addImage("sheet.pvr.ccz");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), expected.width);
+    EXPECT_EQ(backend.pixels[texture->getHandle()], expected.pixels) << "made on the backend in use";
+    EXPECT_TRUE(first.pixels.empty());
+
+    cache().setRenderBackend(nullptr);
+    engine::Texture2D* sizeOnly = cache().addImage("sheet.png");
+    ASSERT_NE(sizeOnly, nullptr);
+    EXPECT_EQ(sizeOnly->getHandle(), nullptr);
+    EXPECT_EQ(sizeOnly->getPixelsWide(), 64);
+    cache().removeAllTextures();
+    engine::AutoreleasePool::drain();
+}
+
 }  // namespace

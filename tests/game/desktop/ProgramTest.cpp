@@ -13,7 +13,9 @@
 #include <csignal>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "ProgramRun.h"
 #include "TestSupport.h"
@@ -369,6 +371,10 @@ TEST_F(ProgramTest, BadInputEndsWithStatusTwoAndOneLine) {
          "",
          {"--trace", "no/such/folder/trace.jsonl"},
          "vornack: --trace: cannot create \"no/such/folder/trace.jsonl\": No such file or directory\n"},
+        {"an unwritable first-frame time",
+         "",
+         {"--first-frame-time", "no/such/folder/first.txt"},
+         "vornack: --first-frame-time: cannot create \"no/such/folder/first.txt\": No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -389,6 +395,7 @@ TEST_F(ProgramTest, AnOutputThatCannotBeWrittenEndsWithStatusThreeAndOneLine) {
     } cases[] = {
         {"--trace", "vornack: --trace: cannot write \"/dev/full\": No space left on device\n"},
         {"--host-log", "vornack: --host-log: cannot write \"/dev/full\": No space left on device\n"},
+        {"--first-frame-time", "vornack: --first-frame-time: cannot write \"/dev/full\": No space left on device\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
@@ -401,12 +408,42 @@ TEST_F(ProgramTest, AnOutputThatCannotBeWrittenEndsWithStatusThreeAndOneLine) {
     }
 }
 
+// The mark is the clock's reading at the first drawn frame, so it lies inside the run; a run that
+// draws no frame leaves the file empty.
+TEST_F(ProgramTest, TheFirstFrameTimeIsTakenDuringTheRunOnceAFrameIsDrawn) {
+    const struct {
+        const char* frames;
+        bool drawn;
+    } cases[] = {{"3", true}, {"0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const auto nanoseconds = []() {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+        const long long before = nanoseconds();
+        const auto result = runProgram(folder, {"--headless", "--frames", c.frames, "--first-frame-time", "first.txt"});
+        const long long after = nanoseconds();
+        ASSERT_EQ(result.status, 0) << result.err;
+        std::ifstream in(folder + "/first.txt");
+        long long mark = 0;
+        if (!c.drawn) {
+            EXPECT_FALSE(in >> mark) << "no frame was drawn, yet a time was written";
+            continue;
+        }
+        ASSERT_TRUE(in >> mark);
+        EXPECT_GT(mark, before);
+        EXPECT_LT(mark, after);
+    }
+}
+
 TEST_F(ProgramTest, HelpPrintsTheOptions) {
     const auto result = runProgram(folder, {"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* option :
-         {"--headless", "--audio", "--frames N", "--frame WxH", "--assets DIR", "--data DIR", "--seed N", "--stage N",
-          "--script FILE", "--host-log FILE", "--trace FILE", "--verbose", "--version", "--help"})
+    for (const char* option : {"--headless", "--audio", "--frames N", "--frame WxH", "--assets DIR", "--data DIR",
+                               "--seed N", "--stage N", "--script FILE", "--host-log FILE", "--trace FILE",
+                               "--first-frame-time FILE", "--verbose", "--version", "--help"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
 }
 

@@ -180,10 +180,10 @@ TEST(ScriptParserTest, LongLinesAndTooManyEventsAreRefusedWithTheirLine) {
 // --- options -----------------------------------------------------------------------------------
 
 TEST(ProgramOptionsTest, ReadsEveryOption) {
-    const char* argv[] = {"vornack",    "--headless", "--frames", "120",    "--frame=720x1280",
-                          "--assets",   "fixtures",   "--data",   "store",  "--seed",
-                          "4294967295", "--stage=3",  "--script", "s.txt",  "--host-log",
-                          "h.jsonl",    "--trace",    "t.jsonl",  "--draw", "null"};
+    const char* argv[] = {
+        "vornack", "--headless", "--frames",   "120",       "--frame=720x1280",   "--assets", "fixtures",   "--data",
+        "store",   "--seed",     "4294967295", "--stage=3", "--script",           "s.txt",    "--host-log", "h.jsonl",
+        "--trace", "t.jsonl",    "--draw",     "null",      "--first-frame-time", "f.txt"};
     ProgramOptions options;
     std::string error;
     ASSERT_TRUE(ProgramOptions::parse(static_cast<int>(std::size(argv)), argv, options, error)) << error;
@@ -199,6 +199,7 @@ TEST(ProgramOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.scriptPath, "s.txt");
     EXPECT_EQ(options.hostLogPath, "h.jsonl");
     EXPECT_EQ(options.tracePath, "t.jsonl");
+    EXPECT_EQ(options.firstFramePath, "f.txt");
     EXPECT_TRUE(options.nullDrawing);
 
     const char* none[] = {"vornack"};
