@@ -9,8 +9,13 @@
 
 namespace engine {
 
-// `sdlWindow` is an SDL_Window*. Null with *error set when SDL cannot make a renderer.
+// `sdlWindow` is an SDL_Window*: SDL's accelerated renderer (OpenGL where it runs on a graphics
+// device), else its software renderer on the window's surface. Null with *error set when SDL
+// cannot make a renderer.
 std::unique_ptr<RenderBackend> createWindowRenderBackend(void* sdlWindow, std::string* error);
+// True when no graphics device can be reached (OpenGL would be a CPU rasteriser as well) and
+// SDL_RENDER_DRIVER names no renderer: the window then draws with SDL's software renderer.
+bool windowRendererShouldBeSoftware();
 // SDL's software renderer drawing into an RGB888 surface of the given frame size.
 std::unique_ptr<RenderBackend> createOffscreenRenderBackend(int width, int height, std::string* error);
 // Accepts everything and draws nothing; textures are plain handles.

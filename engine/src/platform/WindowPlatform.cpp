@@ -148,7 +148,8 @@ private:
             return false;
         }
         pacer_ = FramePacer(displayRefreshRate(window_));
-        backend_->setVsync(pacer_.usesVsync());
+        // A renderer that cannot wait for the display (SDL's software one) is paced by the clock.
+        if (!backend_->setVsync(pacer_.usesVsync()) && pacer_.usesVsync()) pacer_ = FramePacer(0);
         viewport_ = letterboxGame(outputWidth(backend_.get()), outputHeight(backend_.get()), design_);
         return true;
     }

@@ -5,6 +5,13 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstring>
+#include <string>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dirent.h>
+#include <unistd.h>
+#endif
 
 namespace engine {
 
@@ -27,7 +34,11 @@ SDL_BlendMode toSdlBlendMode(BlendMode mode) {
 // surface it owns.
 class SdlRenderBackend final : public RenderBackend {
 public:
-    SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* ownedSurface) : renderer_(renderer), surface_(ownedSurface) {}
+    SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* ownedSurface) : renderer_(renderer), surface_(ownedSurface) {
+        SDL_RendererInfo info;
+        softwareTextures_ =
+            ownedSurface || (SDL_GetRendererInfo(renderer, &info) == 0 && std::strcmp(info.name, "software") == 0);
+    }
     ~SdlRenderBackend() override {
         SDL_DestroyRenderer(renderer_);
         if (surface_) SDL_FreeSurface(surface_);
@@ -52,7 +63,7 @@ public:
     // touches a locked texture, so any thread may write them. Other renderers would keep a
     // second copy for streaming; they take the scratch-buffer route.
     bool beginTexture(int width, int height, TextureRows& out, std::string* error) override {
-        if (!surface_) return RenderBackend::beginTexture(width, height, out, error);
+        if (!softwareTextures_) return RenderBackend::beginTexture(width, height, out, error);
         out = TextureRows();
         SDL_Texture* texture =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -161,6 +172,7 @@ private:
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;
+    bool softwareTextures_ = false;  // SDL's software renderer, whose textures are plain surfaces
     bool reportedGeometryError_ = false;
 };
 
@@ -168,7 +180,36 @@ void setError(std::string* error, const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
 }
 
+// Whether this process can reach a graphics device: without one, OpenGL is only a CPU
+// rasteriser too (a virtual frame buffer, a container, a machine without graphics drivers).
+bool graphicsDeviceReachable() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (access("/dev/nvidiactl", R_OK | W_OK) == 0) return true;
+    DIR* folder = opendir("/dev/dri");
+    if (!folder) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string path = std::string("/dev/dri/") + entry->d_name;
+        if ((std::strncmp(entry->d_name, "renderD", 7) == 0 || std::strncmp(entry->d_name, "card", 4) == 0) &&
+            access(path.c_str(), R_OK | W_OK) == 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(folder);
+    return found;
+#else
+    return true;
+#endif
+}
+
 }  // namespace
+
+bool windowRendererShouldBeSoftware() {
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (named && *named) return false;  // SDL_RENDER_DRIVER decides
+    return !graphicsDeviceReachable();
+}
 
 std::unique_ptr<RenderBackend> createWindowRenderBackend(void* sdlWindow, std::string* error) {
     SDL_Window* window = static_cast<SDL_Window*>(sdlWindow);
@@ -176,7 +217,15 @@ std::unique_ptr<RenderBackend> createWindowRenderBackend(void* sdlWindow, std::s
         if (error) *error = "no window";
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* renderer = nullptr;
+    if (windowRendererShouldBeSoftware()) {
+        // Software OpenGL takes some 60 ms to start (and its rasteriser's threads to stop);
+        // SDL's software renderer starts at once and draws a frame of the game as fast. The
+        // window's surface must then be the window's own pixels, not an OpenGL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         setError(error, "SDL_CreateRenderer");
