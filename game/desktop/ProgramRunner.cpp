@@ -302,8 +302,6 @@ int runWindow(const ProgramOptions& options, GameApplication& app, FrameDriver& 
         controls.update();
         return true;
     };
-    // Decoded while the window and its renderer start, which takes the main thread a while.
-    GameApplication::preloadLaunchPictures();
     return engine::runWindowLoop(app, window);
 }
 
@@ -427,6 +425,9 @@ int runVornackProgram(int argc, const char* const* argv, const std::vector<std::
         });
 
     initGameLibrary();
+    // Decoded while the display is reached and the window and its renderer start, which keeps
+    // the main thread waiting for a while. A headless run decodes them into its textures instead.
+    if (!options.headless) GameApplication::preloadLaunchPictures();
     const bool headless = options.headless || !engine::isDisplayAvailable();
     int status = headless ? runHeadless(options, *getGameApplication(), driver, firstFrame)
                           : runWindow(options, *getGameApplication(), driver, host, firstFrame);

@@ -3,6 +3,7 @@
 
 #include <engine/Layer.h>
 #include <engine/Node.h>
+#include <engine/RenderBackends.h>
 #include <engine/Renderer.h>
 #include <engine/Sprite.h>
 #include <engine/SpriteBatchNode.h>
@@ -10,6 +11,7 @@
 #include <engine/Texture2D.h>
 #include <engine/TextureCache.h>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 using engine::BlendMode;
@@ -141,6 +143,16 @@ TEST_F(RendererTest, MapsDesignPointsToFramePixelsAndKeepsEveryCorner) {
     auto corner = [&](int index) { return &v[static_cast<size_t>(index)]; };
     EXPECT_TRUE((corner(shared[0]) == tl && corner(shared[1]) == br) ||
                 (corner(shared[0]) == br && corner(shared[1]) == tl));
+}
+
+// A renderer named in SDL_RENDER_DRIVER is SDL's to make, whatever devices the machine has.
+TEST_F(RendererTest, ARendererNamedBySdlsHintIsNeverOverridden) {
+    for (const char* named : {"opengl", "opengles2", "software"}) {
+        SCOPED_TRACE(named);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, named);
+        EXPECT_FALSE(engine::windowRendererShouldBeSoftware());
+    }
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
 }
 
 TEST_F(RendererTest, TexturesWithoutADeviceTextureAreSkipped) {
