@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the game's real window under a virtual X display with a window manager, for the
-# README (docs/screens/window_*.png): the title, a run in a landscape window (the game letterboxed
-# in the middle), the pause menu with the keyboard's focus, the best runs and the exit prompt.
+# README (docs/screens/window_*.png): the title, the settings page with the keyboard's focus on a
+# switch, a run in a landscape window (the game letterboxed in the middle), the pause menu with the
+# keyboard's focus, the best runs and the exit prompt.
 #   scripts/window_screens.sh [BUILD_DIR]     (default build/test; needs xvfb-run, openbox, import)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +32,9 @@ cd "$work"
 P=\$!
 "$click" Vornack 60 wait:2500 >/dev/null
 shot title
+"$click" Vornack 60 key:Down wait:200 key:Shift_L+Tab wait:200 key:Return wait:600 key:Down wait:300 >/dev/null
+shot settings
+"$click" Vornack 60 key:Escape wait:600 >/dev/null
 "$click" Vornack 60 key:Right wait:200 key:Right wait:200 key:Return wait:1500 >/dev/null
 shot ranking
 "$click" Vornack 60 key:Escape wait:400 key:Escape wait:800 >/dev/null
@@ -44,7 +48,7 @@ kill \$P
 SESSION
 env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1280x24" sh "$work/session.sh"
 mkdir -p "$out"
-for name in title ranking quit run pause; do
+for name in title settings ranking quit run pause; do
   # Half size: the game is drawn at 2x in these windows, so every art pixel stays whole.
   convert "$work/$name.png" -filter point -resize 50% -strip "$out/window_$name.png"
   echo "window_screens: docs/screens/window_$name.png"

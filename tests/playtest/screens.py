@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Takes the headless screenshots of docs/screens/: the title, the stage select, the loading
 screen, a run in each stage (stage 2 in kick mode, stage 3 in jet mode), the pause menu, the
-result of a cleared and of a lost run, and the help page, on the default frame; and the title
-and the stage-1 run on a 19.5:9 phone and a 3:4 tablet.
+result of a cleared and of a lost run, the help page, the settings page, and the stage select
+and a result with the slow speed on, on the default frame; and the title and the stage-1 run on
+a 19.5:9 phone and a 3:4 tablet.
 
   screens.py --vornack BUILD/vornack [--out docs/screens]
 """
@@ -21,6 +22,9 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 # Design points of the buttons on the default frame (320 x 568 points).
 TITLE_START = (85, 170)
 TITLE_HELP = (67, 494)
+TITLE_SETTINGS = (110, 492)
+SETTINGS_SLOW = (160, 258)
+SETTINGS_BACK = (160, 186)
 SELECT_EASY = (160, 375)
 PAUSE = (30, 547)
 # Other shapes shown: a 19.5:9 phone and a 3:4 tablet.
@@ -83,6 +87,19 @@ def main():
             "301 quit"])
         run(vornack, work, "help", ["60 tap %d %d" % TITLE_HELP, "120 shot help.png", "121 quit"])
         shots += ["title.png", "stage_select.png", "loading.png", "help.png"]
+
+        # The settings page, its slow switch turned on; then a lost slow run in the same store,
+        # its result, and the stage select showing the slow best.
+        run(vornack, work, "settings", ["60 tap %d %d" % TITLE_SETTINGS, "80 tap %d %d" % SETTINGS_SLOW,
+                                        "120 shot settings.png", "130 tap %d %d" % SETTINGS_BACK, "131 quit"])
+        rows = run(vornack, work, "slow", ["30 tap 160 200", "1200 quit"], 1, extra=["--slow", "--draw", "null"],
+                   data="settings")
+        result = next(r["frame"] for r in rows if r.get("scene") == "ClearLayer")
+        run(vornack, work, "slow", ["30 tap 160 200", "%d shot result_slow.png" % (result + 200),
+                                    "%d quit" % (result + 201)], 1, extra=["--slow"], data="slow_result")
+        run(vornack, work, "slow_select", ["60 tap %d %d" % TITLE_START, "130 shot stage_select_slow.png",
+                                           "131 quit"], data="settings")
+        shots += ["settings.png", "result_slow.png", "stage_select_slow.png"]
 
         for stage, status in ((1, "Run"), (2, "Kick"), (3, "Jet")):
             taps = script_lines(os.path.join(HERE, "stage%d.script" % stage))

@@ -19,7 +19,9 @@
 #include "play/PauseLayer.h"
 #include "play/PracticeRecord.h"
 #include "screens/SelectStageLayer.h"
+#include "screens/SettingsLayer.h"
 #include "screens/TitleLayer.h"
+#include "services/PlayOptions.h"
 #include "services/PlayRecords.h"
 
 using apptest::AppWorld;
@@ -238,6 +240,43 @@ TEST_F(DesktopTest, ArrowsAndTabMoveAVisibleFocusAndEnterPressesIt) {
     EXPECT_FALSE(DesktopOverlays::openPanel());
     EXPECT_FALSE(host.isQuitRequested());
     EXPECT_TRUE(world.calls("showExitAd").empty());
+}
+
+TEST_F(DesktopTest, TheSettingsPageIsReachedAndWorkedWithTheFocusAndLeftWithTheBackKey) {
+    TitleLayer* title = showTitle();
+    ASSERT_TRUE(title);
+    engine::Node* icons = title->getChildByTag(TitleLayer::TAG_ICON_MENU);
+    auto* icon = dynamic_cast<engine::MenuItem*>(icons ? icons->getChildByTag(TitleLayer::TAG_SETTINGS_ITEM) : nullptr);
+    ASSERT_TRUE(icon);
+    press(KeyCode::DownArrow);  // shows the focus on START
+    for (int i = 0; i < 8 && controls.getFocusedItem() != icon; ++i) press(KeyCode::BackTab);
+    ASSERT_EQ(controls.getFocusedItem(), icon);
+    press(KeyCode::Enter);
+    auto* page = dynamic_cast<SettingsLayer*>(title->getChildByTag(TitleLayer::TAG_SETTINGS));
+    ASSERT_TRUE(page);
+    frame();
+
+    // Only the page's buttons take the focus now, its first switch first.
+    engine::Node* menu = page->getChildByTag(SettingsLayer::TAG_MENU);
+    ASSERT_TRUE(menu);
+    auto* oneSwitch = dynamic_cast<engine::MenuItem*>(menu->getChildByTag(SettingsLayer::TAG_ONE_SWITCH_ITEM));
+    auto* slow = dynamic_cast<engine::MenuItem*>(menu->getChildByTag(SettingsLayer::TAG_SLOW_ITEM));
+    auto* back = dynamic_cast<engine::MenuItem*>(menu->getChildByTag(SettingsLayer::TAG_BACK_ITEM));
+    EXPECT_EQ(DesktopControls::focusableItems(), (std::vector<engine::MenuItem*>{oneSwitch, slow, back}));
+    EXPECT_EQ(controls.getFocusedItem(), oneSwitch);
+    press(KeyCode::DownArrow);
+    EXPECT_EQ(controls.getFocusedItem(), slow);
+    press(KeyCode::Enter);
+    EXPECT_TRUE(PlayOptions::getSlowSpeed());
+    EXPECT_FALSE(PlayOptions::getOneSwitchJet());
+
+    // The back key goes on to the page, which closes; the title's exit prompt ("Quit?") stays
+    // shut until the next one.
+    press(KeyCode::Back);
+    EXPECT_FALSE(title->getChildByTag(TitleLayer::TAG_SETTINGS));
+    EXPECT_FALSE(DesktopOverlays::openPanel());
+    press(KeyCode::Back);
+    EXPECT_TRUE(DesktopOverlays::openPanel());
 }
 
 TEST_F(DesktopTest, TheStageSelectsSwitchesAndDeathCellsAreButtonsOfTheFocusLikeEveryOther) {
