@@ -121,8 +121,6 @@ public:
     // The same, starting the search at `hint` (where the key belongs, or near it): keys given in
     // sorted order with end() as the hint are each appended without a search.
     iterator insert_or_assign(const_iterator hint, std::string_view key, Value value);
-    // Inserts only when the key is missing; the entry under the key either way.
-    iterator try_emplace(const_iterator hint, std::string_view key, Value value);
     size_t erase(std::string_view key);
     iterator erase(const_iterator position) { return entries_.erase(position); }
 

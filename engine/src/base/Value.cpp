@@ -298,13 +298,6 @@ ValueMap::iterator ValueMap::insert_or_assign(const_iterator hint, std::string_v
     return insert_or_assign(key, std::move(value)).first;
 }
 
-ValueMap::iterator ValueMap::try_emplace(const_iterator hint, std::string_view key, Value value) {
-    if (fitsBefore(hint, key)) return emplaceAt(hint, key, std::move(value));
-    const auto at = lowerBound(key);
-    if (at != entries_.end() && at->first == key) return at;
-    return emplaceAt(at, key, std::move(value));
-}
-
 size_t ValueMap::erase(std::string_view key) {
     const auto found = find(key);
     if (found == entries_.end()) return 0;

@@ -135,14 +135,6 @@ TEST(ValueMap, KeepsKeysUniqueAndSortedHoweverItIsFilled) {
     EXPECT_EQ(keysOf(braced), (std::vector<std::string>{"j", "k"}));
     EXPECT_EQ(braced.at("k").asInt(), 1);
 
-    // try_emplace leaves a key that is there alone, whatever the hint.
-    ValueMap kept{{"b", Value(1)}};
-    kept.try_emplace(kept.end(), "b", Value(2));
-    kept.try_emplace(kept.begin(), "b", Value(3));
-    kept.try_emplace(kept.begin(), "a", Value(4));
-    kept.try_emplace(kept.begin(), "c", Value(5));
-    EXPECT_EQ(kept, (ValueMap{{"a", Value(4)}, {"b", Value(1)}, {"c", Value(5)}}));
-
     const auto [where, inserted] = assigned.insert_or_assign(std::string("name"), Value(7));
     EXPECT_FALSE(inserted);
     EXPECT_EQ(where->second, Value(7));
