@@ -3,6 +3,7 @@
 #include <engine/Director.h>
 #include <engine/Scheduler.h>
 
+#include "actors/GamePlayer.h"
 #include "events/GameEvents.h"
 #include "play/GameScene.h"
 #include "play/GhostRecorder.h"
@@ -64,7 +65,10 @@ GameLayer::~GameLayer() { unscheduleAllCallbacks(); }
 
 void GameLayer::runStarted() {
     if (const GameScene* scene = GameScene::sharedGameScene()) {
-        if (GhostRecorder* recorder = scene->getGhostRecorder()) recorder->markStart();
+        const GameMapLayer* stage = getGameMapLayer();
+        const GamePlayer* player = stage ? stage->getPlayer() : nullptr;
+        if (GhostRecorder* recorder = scene->getGhostRecorder())
+            recorder->markStart(player && player->isOneSwitchJet());
     }
     if (ghost) ghost->start();
 }
@@ -91,14 +95,14 @@ void recordForGhost(bool released) {
 
 }  // namespace
 
-void GameLayer::update(float dt) {
-    // The practice record keeps the frame's own time, not the scaled step: a replay hands it to
-    // the scheduler again, which scales it by the same play speed. The ghost keeps the step
-    // itself: its own scheduler runs at the full speed.
+void GameLayer::update(float) {
+    // The frame's own time, not the scaled step: a replay hands it to the scheduler again, which
+    // scales it by the same play speed.
     if (const GameScene* scene = GameScene::sharedGameScene()) {
-        if (PracticeRun* practice = scene->getPracticeRun())
-            practice->recordFrame(engine::Director::getInstance()->getScheduler()->getFrameTime());
-        if (GhostRecorder* recorder = scene->getGhostRecorder()) recorder->addStep(dt);
+        const engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+        if (PracticeRun* practice = scene->getPracticeRun()) practice->recordFrame(scheduler->getFrameTime());
+        if (GhostRecorder* recorder = scene->getGhostRecorder())
+            recorder->addStep(scheduler->getFrameTime(), scheduler->getTimeScale());
     }
     if (ghost) ghost->step();
 }

@@ -1,20 +1,22 @@
 #include "play/GhostRecorder.h"
 
-void GhostRecorder::addStep(float dt) {
+void GhostRecorder::addStep(float frameTime, float timeScale) {
     if (!usable) return;
     // A replay steps with one frame time; a run whose steps differed could not be repeated.
     if (steps == 0) {
-        record.frameTime = dt;
-    } else if (dt != record.frameTime) {
+        record.frameTime = frameTime;
+        record.timeScale = timeScale;
+    } else if (frameTime != record.frameTime || timeScale != record.timeScale) {
         usable = false;
         return;
     }
     if (++steps > GhostRecord::MAX_STEPS) usable = false;
 }
 
-void GhostRecorder::markStart() {
+void GhostRecorder::markStart(bool oneSwitchJet) {
     if (started) return;
     started = true;
+    record.oneSwitchJet = oneSwitchJet;
     record.startStep = steps;
 }
 

@@ -9,11 +9,13 @@
 
 class GhostRecorder {
 public:
-    void addStep(float dt);
-    void markStart();
+    // One step: the frame's time before the play speed, and the speed.
+    void addStep(float frameTime, float timeScale);
+    // The first release; `oneSwitchJet`: the option the run's player steers with.
+    void markStart(bool oneSwitchJet);
     void addTouch(bool released);
     // The record of the run, ended with `score`; none when the run cannot be replayed from it:
-    // its frame time changed on the way, or it outgrew the record's bounds.
+    // its frame time or speed changed on the way, or it outgrew the record's bounds.
     std::optional<GhostRecord> finish(int64_t score) const;
 
 private:

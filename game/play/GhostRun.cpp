@@ -3,6 +3,7 @@
 #include <engine/Actions.h>
 #include <engine/Director.h>
 #include <engine/EventDispatcher.h>
+#include <engine/Scheduler.h>
 
 #include "actors/GamePlayer.h"
 #include "events/GameEvents.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-const engine::Color3B FIGURE_TINT(170, 215, 255);
+const engine::Color3B FIGURE_TINT(210, 235, 255);
 
 // Mutes the effects for the hidden stage's work and restores them after.
 class MutedEffects {
@@ -58,6 +59,9 @@ bool GhostRun::build(int stage) {
         machinery.reset();
         return false;
     }
+    // The recorded run's speed and options, whatever they are now.
+    machinery->getScheduler()->setTimeScale(record.timeScale);
+    hidden->getPlayer()->setOneSwitchJet(record.oneSwitchJet);
     hidden->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
     hidden->setPosition(0.0f, 0.0f);
     root->addChild(hidden, 1, 1);

@@ -22,7 +22,7 @@ class GamePlayer;
 class GhostRun {
 public:
     static constexpr int Z_FIGURE = 19999;  // just behind the player
-    static constexpr uint8_t FIGURE_OPACITY = 110;
+    static constexpr uint8_t FIGURE_OPACITY = 140;
     static constexpr const char* FIGURE_NAME = "ghost";
 
     // The ghost of `record` on `stage`, its figure on `shown` (the player's stage layer); null

@@ -11,6 +11,21 @@ namespace {
 constexpr char MARK = 'G';
 constexpr float MIN_FRAME_TIME = 0.001f;
 constexpr float MAX_FRAME_TIME = 0.1f;
+constexpr float MIN_TIME_SCALE = 0.1f;
+constexpr float MAX_TIME_SCALE = 4.0f;
+constexpr uint64_t FLAG_ONE_SWITCH_JET = 1;
+
+uint32_t bitsOf(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float floatOf(uint32_t bits) {
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 uint32_t checksum(const std::string& bytes) {
     uint32_t hash = 2166136261u;
@@ -67,9 +82,9 @@ std::string GhostRecord::encode() const {
     std::string bytes;
     bytes.push_back(static_cast<char>(VERSION));
     putNumber(bytes, static_cast<uint64_t>(score < 0 ? 0 : score));
-    uint32_t timeBits = 0;
-    std::memcpy(&timeBits, &frameTime, sizeof timeBits);
-    putWord(bytes, timeBits);
+    putWord(bytes, bitsOf(frameTime));
+    putWord(bytes, bitsOf(timeScale));
+    putNumber(bytes, oneSwitchJet ? FLAG_ONE_SWITCH_JET : 0);
     putNumber(bytes, startStep);
     putNumber(bytes, touches.size());
     uint32_t previous = startStep;
@@ -107,18 +122,25 @@ bool GhostRecord::decode(const std::string& text, GhostRecord& out, std::string&
         return false;
     }
     Reader reader(body);
-    uint64_t version = 0, score = 0, start = 0, count = 0;
-    uint32_t timeBits = 0;
+    uint64_t version = 0, score = 0, flags = 0, start = 0, count = 0;
+    uint32_t timeBits = 0, scaleBits = 0;
     if (!reader.number(version, 255) || !reader.number(score, 10000) || !reader.word(timeBits) ||
-        !reader.number(start, MAX_STEPS) || !reader.number(count, MAX_TOUCHES)) {
+        !reader.word(scaleBits) || !reader.number(flags, FLAG_ONE_SWITCH_JET) || !reader.number(start, MAX_STEPS) ||
+        !reader.number(count, MAX_TOUCHES)) {
         error = "the record's header is cut short or out of range";
         return false;
     }
     GhostRecord record;
     record.score = static_cast<int64_t>(score);
-    std::memcpy(&record.frameTime, &timeBits, sizeof timeBits);
+    record.frameTime = floatOf(timeBits);
+    record.timeScale = floatOf(scaleBits);
+    record.oneSwitchJet = (flags & FLAG_ONE_SWITCH_JET) != 0;
     if (!std::isfinite(record.frameTime) || record.frameTime < MIN_FRAME_TIME || record.frameTime > MAX_FRAME_TIME) {
         error = "the record's frame time is out of range";
+        return false;
+    }
+    if (!std::isfinite(record.timeScale) || record.timeScale < MIN_TIME_SCALE || record.timeScale > MAX_TIME_SCALE) {
+        error = "the record's play speed is out of range";
         return false;
     }
     record.startStep = static_cast<uint32_t>(start);

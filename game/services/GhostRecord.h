@@ -1,13 +1,15 @@
 // The inputs of a stage's best run, kept with its best score so that later runs can replay it
-// beside their own: the frame time every step of the run had, the step on which the run was
-// started (the first release), the steps before which its touches went down and up, and the score
-// it ended with. Steps are counted from the play layer's first one, so the frames spent waiting
+// beside their own: the frame time every step of the run had and the play speed that scaled it,
+// the options the run's player was steered with, the step on which the run was started (the
+// first release), the steps before which its touches went down and up, and the score it ended
+// with. Steps are counted from the play layer's first one, so the frames spent waiting
 // for the start (the first section's enemies move meanwhile) are part of the run.
 //
 // The text kept in the store is "G" followed by the base64 of: the version byte, the score, the
-// frame time's 32 bits, the start step, the number of touches and each touch as the steps since
-// the one before times two, plus one for a release (all unsigned LEB128 but the frame time), and
-// a 32-bit FNV-1a checksum of all that. A stage's run has a few hundred touches at most: a record
+// 32 bits of the frame time and of the play speed, the option flags (1: the one-switch jet), the
+// start step, the number of touches and each touch as the steps since the one before times two,
+// plus one for a release (all unsigned LEB128 but the two floats), and a 32-bit FNV-1a checksum
+// of all that. A stage's run has a few hundred touches at most: a record
 // is refused when it holds more than MAX_TOUCHES, counts beyond MAX_STEPS or is longer than
 // MAX_TEXT characters.
 #pragma once
@@ -17,7 +19,7 @@
 #include <vector>
 
 struct GhostRecord {
-    static constexpr uint8_t VERSION = 1;
+    static constexpr uint8_t VERSION = 2;
     static constexpr size_t MAX_TOUCHES = 4096;
     static constexpr uint32_t MAX_STEPS = 60 * 60 * 30;  // half an hour at 60 steps a second
     static constexpr size_t MAX_TEXT = 16384;
@@ -29,7 +31,9 @@ struct GhostRecord {
     };
 
     int64_t score = 0;
-    float frameTime = 0.0f;
+    float frameTime = 0.0f;  // before the play speed
+    float timeScale = 1.0f;  // the play speed
+    bool oneSwitchJet = false;
     uint32_t startStep = 0;
     std::vector<Touch> touches;
 

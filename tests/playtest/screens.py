@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Takes the headless screenshots of docs/screens/: the title, the stage select, the loading
 screen, a run in each stage (stage 2 in kick mode, stage 3 in jet mode), the pause menu, the
-result of a cleared and of a lost run, the help page, the settings page, and the stage select
-and a result with the slow speed on, on the default frame; and the title and the stage-1 run on
-a 19.5:9 phone and a 3:4 tablet.
+result of a cleared and of a lost run, the help page, the settings page, the stage select and a
+result with the slow speed on, practice, the best-run ghost and the death map, on the default
+frame; and the title and the stage-1 run on a 19.5:9 phone and a 3:4 tablet.
 
   screens.py --vornack BUILD/vornack [--out docs/screens]
 """
@@ -142,6 +142,14 @@ def main():
         run(vornack, work, "practice", half + ["%d shot practice_restart.png" % (starts[1] + 30),
                                                "%d quit" % (starts[1] + 31)], 1, extra=["--practice"])
         shots.append("practice_restart.png")
+
+        # The ghost: the clearing run sets the best, then a run with the ghost on follows it for
+        # the first half and misses the jump over the pit that the ghost makes.
+        run(vornack, work, "ghost_best", taps + ["2300 quit"], 1,
+            extra=["--draw", "null"], data="ghost")
+        run(vornack, work, "ghost", [l for l in taps if int(l.split()[0]) < 1000] +
+            ["1040 shot ghost_run.png", "1041 quit"], 1, extra=["--ghost"], data="ghost")
+        shots.append("ghost_run.png")
 
         # The death map: three lost runs of stage 1 in the same store, then the stage select.
         for taps_kept in (0, 3, 6):

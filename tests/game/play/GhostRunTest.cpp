@@ -44,9 +44,9 @@ struct Played {
 
 // Plays stage 1: `wait` frames on the tap-to-start screen, the start tap, then a tap `taps[i]`
 // steps after the start, until the run and the ghost (if any) have ended.
-Played play(playtest::PlayWorld& world, int wait, const std::vector<int>& taps) {
+Played play(playtest::PlayWorld& world, int wait, const std::vector<int>& taps, GameMode mode = GAME_MODE_NORMAL) {
     Played run;
-    GameScene* scene = world.runGameScene(STAGE);
+    GameScene* scene = world.runGameScene(STAGE, mode);
     EXPECT_NE(scene, nullptr);
     if (!scene) return run;
     GameLayer* layer = scene->getGameLayer();
@@ -85,32 +85,76 @@ Played play(playtest::PlayWorld& world, int wait, const std::vector<int>& taps) 
 // The first taps of the stage's clearing script, as steps after the start.
 const std::vector<int> BEST_TAPS = {129, 187, 340, 408, 489, 596, 657};
 
+// The ghost's samples against the recorded run's: the step that ended the best run is its last
+// sample, and the hidden stage is gone after it.
+void expectReplayed(const Played& later, const Played& best) {
+    ASSERT_EQ(later.ghost.size() + 1, best.player.size());
+    for (size_t i = 0; i < later.ghost.size(); ++i) {
+        ASSERT_EQ(later.ghost[i].position, best.player[i].position) << "step " << i;
+        ASSERT_EQ(later.ghost[i].status, best.player[i].status) << "step " << i;
+    }
+}
+
 TEST(GhostRun, ReplaysTheStoredBestStepForStepAndEndsAtItsScore) {
+    // Slow runs keep bests of their own, recorded and replayed at their own step.
+    for (GameMode mode : {GAME_MODE_NORMAL, GAME_MODE_SLOW}) {
+        SCOPED_TRACE(mode);
+        playtest::PlayWorld world;
+        // At three quarters of the speed the same jumps come a third more steps apart.
+        std::vector<int> taps = BEST_TAPS;
+        if (mode == GAME_MODE_SLOW)
+            for (int& tap : taps) tap = tap * 4 / 3;
+        const Played best = play(world, 20, taps, mode);
+        ASSERT_GT(best.score, 0);
+        ASSERT_EQ(BestScores::get(mode, STAGE, 1), best.score);
+        const std::optional<GhostRecord> stored = GhostStore::load(mode, STAGE);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->score, best.score);
+
+        PlayRecords::setGhostSwitch(true);
+        // Started sooner and later than the best was: the ghost waits at its start for the
+        // player's, or catches up to it, and leaves with the player either way.
+        for (int wait : {3, 90}) {
+            SCOPED_TRACE(wait);
+            const Played later = play(world, wait, {50}, mode);
+            EXPECT_LT(later.score, best.score);  // one early jump beats nothing: nothing is replaced
+            EXPECT_EQ(later.ghostScore, best.score);
+            expectReplayed(later, best);
+            EXPECT_TRUE(later.figureFollowed);
+            EXPECT_TRUE(later.figureGoneAtEnd);
+        }
+    }
+}
+
+TEST(GhostRun, PracticeRacesTheNormalBestAgainAfterEveryRestart) {
     playtest::PlayWorld world;
     const Played best = play(world, 20, BEST_TAPS);
-    ASSERT_GT(best.score, 0);
-    ASSERT_EQ(BestScores::get(GAME_MODE_NORMAL, STAGE, 1), best.score);
-    const std::optional<GhostRecord> stored = GhostStore::load(GAME_MODE_NORMAL, STAGE);
-    ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(stored->score, best.score);
-
     PlayRecords::setGhostSwitch(true);
-    // Started sooner and later than the best was: the ghost waits at its start for the
-    // player's, or catches up to it, and leaves with the player either way.
-    for (int wait : {3, 90}) {
-        SCOPED_TRACE(wait);
-        const Played later = play(world, wait, {50});
-        EXPECT_LT(later.score, best.score);  // one early jump does not beat it: nothing is replaced
-        EXPECT_EQ(later.ghostScore, best.score);
-        // The step that ended the best run is its last sample; the hidden stage is gone after it.
-        ASSERT_EQ(later.ghost.size() + 1, best.player.size());
-        for (size_t i = 0; i < later.ghost.size(); ++i) {
-            ASSERT_EQ(later.ghost[i].position, best.player[i].position) << "step " << i;
-            ASSERT_EQ(later.ghost[i].status, best.player[i].status) << "step " << i;
-        }
-        EXPECT_TRUE(later.figureFollowed);
-        EXPECT_TRUE(later.figureGoneAtEnd);
+    GameScene* scene = GameScene::sceneForPractice(STAGE, 1);
+    ASSERT_NE(scene, nullptr);
+    world.runScene(scene);
+    world.step();
+    world.tap(TAP_AT);
+    // No jump: the first attempt dies early and the run is rebuilt at the start.
+    const GameLayer* first = scene->getGameLayer();
+    for (int step = 0; step < 600 && scene->getGameLayer() == first; ++step) world.step();
+    GameLayer* again = scene->getGameLayer();
+    ASSERT_NE(again, first);
+    GhostRun* ghost = again->getGhostRun();
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getSteps(), 0u);
+    world.step(30);
+    world.tap(TAP_AT);
+    Played later;
+    for (int step = 0; step < 4000 && !ghost->hasEnded(); ++step) {
+        world.step();
+        if (const GamePlayer* hidden = ghost->getPlayer())
+            later.ghost.push_back(Sample{hidden->getPosition(), hidden->getStatus()});
+        // The player's second attempt ends before the ghost's: hold the scene on the screen.
+        scene->stopAllActions();
     }
+    EXPECT_EQ(ghost->getScore(), best.score);
+    expectReplayed(later, best);
 }
 
 TEST(GhostRun, LeavesThePlayersRunAsItIsWithoutIt) {

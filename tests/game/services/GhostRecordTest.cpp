@@ -22,6 +22,9 @@ GhostRecord sampleRecord(size_t touches) {
     GhostRecord record;
     record.score = 7321;
     record.frameTime = 1.0f / 60.0f;
+    // A slow run steered with the one-switch jet on.
+    record.timeScale = 0.75f;
+    record.oneSwitchJet = touches % 2 == 0;
     record.startStep = 95;
     uint32_t step = record.startStep;
     for (size_t i = 0; i < touches; ++i) {
@@ -36,6 +39,8 @@ GhostRecord sampleRecord(size_t touches) {
 void expectSame(const GhostRecord& a, const GhostRecord& b) {
     EXPECT_EQ(a.score, b.score);
     EXPECT_EQ(a.frameTime, b.frameTime);
+    EXPECT_EQ(a.timeScale, b.timeScale);
+    EXPECT_EQ(a.oneSwitchJet, b.oneSwitchJet);
     EXPECT_EQ(a.startStep, b.startStep);
     EXPECT_EQ(a.touches, b.touches);
 }
@@ -74,7 +79,7 @@ TEST(GhostRecord, RefusesWhatIsNotAWholeRecordOfThisVersion) {
     std::string flipped = good;
     flipped[good.size() / 2] = flipped[good.size() / 2] == 'A' ? 'B' : 'A';
     std::vector<uint8_t> otherVersion = payloadOf(good);
-    otherVersion[0] = 2;
+    otherVersion[0] = 3;
     std::vector<uint8_t> trailing = payloadOf(good);
     trailing.push_back(0);
     std::vector<uint8_t> bigScore = payloadOf(good);
@@ -83,6 +88,8 @@ TEST(GhostRecord, RefusesWhatIsNotAWholeRecordOfThisVersion) {
     cut.resize(cut.size() - 3);
     std::vector<uint8_t> zeroTime = payloadOf(good);
     for (int i = 3; i < 7; ++i) zeroTime[i] = 0;
+    std::vector<uint8_t> zeroSpeed = payloadOf(good);
+    for (int i = 7; i < 11; ++i) zeroSpeed[i] = 0;
 
     const struct {
         const char* what;
@@ -94,11 +101,12 @@ TEST(GhostRecord, RefusesWhatIsNotAWholeRecordOfThisVersion) {
         {"not base64", good.substr(0, 9) + "!!!!" + good.substr(13), "not a ghost record"},
         {"cut short", good.substr(0, good.size() - 4), "checksum"},
         {"altered", flipped, "checksum"},
-        {"another version", signedText(otherVersion), "version 2"},
+        {"another version", signedText(otherVersion), "version 3"},
         {"bytes after the touches", signedText(trailing), "after its touches"},
         {"score out of range", signedText(bigScore), "header"},
         {"touches cut short", signedText(cut), "cut short"},
         {"no frame time", signedText(zeroTime), "frame time"},
+        {"no play speed", signedText(zeroSpeed), "play speed"},
         {"oversized", "G" + std::string(GhostRecord::MAX_TEXT, 'A'), "characters long"},
     };
     for (const auto& c : cases) {
