@@ -1,5 +1,6 @@
 #include "app/GameScreens.h"
 
+#include <engine/SpriteFrameCache.h>
 #include <engine/TextureCache.h>
 
 #include "navigation/Navigation.h"
@@ -20,6 +21,12 @@ void registerGameScreens() {
         return ClearLayer::sceneWithResult(mode, score, stage, isClear);
     };
     // Its sheet is decoded on a worker during the delay before it, so showing it does not stall.
-    screens.preloadResult = []() { engine::TextureCache::getInstance()->preloadImage(ClearLayer::SHEET_TEXTURE); };
+    // The launch sheets that the ended run no longer shows (the help pictures) give up their
+    // pixels first, so the result sheet does not come on top of them; they are read back when
+    // the result screen is left.
+    screens.preloadResult = []() {
+        engine::SpriteFrameCache::getInstance()->unloadUnusedSheetPixels();
+        engine::TextureCache::getInstance()->preloadImage(ClearLayer::SHEET_TEXTURE);
+    };
     Navigation::registerScreens(std::move(screens));
 }

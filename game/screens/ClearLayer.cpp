@@ -282,6 +282,8 @@ void ClearLayer::onEnterTransitionDidFinish() {
 void ClearLayer::onExitTransitionDidStart() {
     // The prompt belongs to this screen: once leaving has begun it must not show over the next.
     unschedule(REVIEW_KEY);
+    // The sheets unloaded for this screen come back on workers while the fade hides the next one.
+    engine::TextureCache::getInstance()->preloadUnloadedTextures();
     engine::Layer::onExitTransitionDidStart();
 }
 

@@ -48,6 +48,11 @@ public:
     void removeSpriteFrameByName(const std::string& name);
     // Drops frames nobody but the cache holds.
     void removeUnusedSpriteFrames();
+    // Unloads the pixels of every sheet texture that nothing outside the caches holds (no frame
+    // of it in use, the texture not held elsewhere): the sheets stay loaded, and a texture whose
+    // frames are used again reads its pixels back (Texture2D::unloadPixels). Returns the number
+    // of textures unloaded.
+    int unloadUnusedSheetPixels();
     void removeSpriteFrames();
 
     SpriteFrameCache(const SpriteFrameCache&) = delete;

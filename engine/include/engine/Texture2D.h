@@ -27,15 +27,28 @@ public:
     int getPixelsHigh() const { return height_; }
     // Size in points (pixels ÷ the content scale factor).
     Size getContentSize() const;
-    TextureHandle getHandle() const { return handle_; }
+    // The device texture; pixels that were unloaded are read again from the texture's file first
+    // (null, after one "TEXTURE" error line, when that fails).
+    TextureHandle getHandle() const { return handle_ || !unloaded_ ? handle_ : reloadHandle(); }
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& path) { path_ = path; }
 
+    // Frees the device texture and its pixels, keeping the size and the file they came from, so
+    // that the next use reads them again. False (nothing changes) for a texture without a file or
+    // a device texture.
+    bool unloadPixels();
+    // True while the pixels are unloaded and not yet read again.
+    bool isUnloaded() const { return unloaded_; }
+
 private:
     Texture2D() = default;
+    TextureHandle reloadHandle() const;
+
     int width_ = 0;
     int height_ = 0;
-    TextureHandle handle_ = nullptr;
+    // Filled again on use after unloadPixels: the texture itself is unchanged for its users.
+    mutable TextureHandle handle_ = nullptr;
+    mutable bool unloaded_ = false;
     RenderBackend* backend_ = nullptr;
     std::string path_;
 };

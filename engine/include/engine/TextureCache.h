@@ -38,6 +38,13 @@ public:
     void preloadImage(const std::string& name);
     // The same for a file given by full path (a sheet's texture resolved beside it).
     void preloadImageAtPath(const std::string& fullPath);
+    // Starts reading back, on worker threads, the pixels of every cached texture whose pixels
+    // were unloaded (Texture2D::unloadPixels), so that their next use does not stall.
+    void preloadUnloadedTextures();
+    // A device texture of `width` x `height` made from the file at `fullPath` (a preload of it
+    // finished, else read now): how an unloaded texture gets its pixels back. Null, with one
+    // "TEXTURE" error line, when the file cannot be read or its size changed.
+    TextureHandle loadPixelsAtPath(const std::string& fullPath, int width, int height);
     // Adds a texture made elsewhere (an embedded image) under `key`; replaces an earlier one.
     void addTexture(const std::string& key, Texture2D* texture);
 

@@ -433,6 +433,35 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
     }
 }
 
+int SpriteFrameCache::unloadUnusedSheetPixels() {
+    // References a texture has when only the caches hold it: one per cached frame over it, and
+    // the texture cache's own.
+    struct Holders {
+        int frames = 0;
+        bool frameInUse = false;
+    };
+    std::map<Texture2D*, Holders> textures;
+    for (const auto& entry : frames_) {
+        if (entry.second.sheetKey.empty()) continue;
+        Texture2D* texture = entry.second.frame->getTexture();
+        if (!texture) continue;
+        Holders& holders = textures[texture];
+        ++holders.frames;
+        holders.frameInUse = holders.frameInUse || entry.second.frame->getReferenceCount() > 1;
+    }
+    TextureCache* cache = TextureCache::getInstance();
+    int unloaded = 0;
+    for (const auto& entry : textures) {
+        Texture2D* texture = entry.first;
+        if (entry.second.frameInUse || texture->isUnloaded()) continue;
+        const bool cached = cache->getTextureForKey(texture->getPath()) == texture;
+        // Frames added one by one over the same texture hold it too, so they keep it.
+        if (texture->getReferenceCount() != entry.second.frames + (cached ? 1 : 0)) continue;
+        if (texture->unloadPixels()) ++unloaded;
+    }
+    return unloaded;
+}
+
 void SpriteFrameCache::removeSpriteFrames() {
     for (auto& entry : frames_) entry.second.frame->release();
     frames_.clear();

@@ -2,6 +2,7 @@
 
 #include <engine/ContentScale.h>
 #include <engine/ImageDecoder.h>
+#include <engine/TextureCache.h>
 
 namespace engine {
 
@@ -67,6 +68,22 @@ Texture2D* Texture2D::createWithHandle(int width, int height, TextureHandle hand
     texture->backend_ = backend;
     texture->autorelease();
     return texture;
+}
+
+bool Texture2D::unloadPixels() {
+    if (!backend_ || !handle_ || path_.empty()) return false;
+    backend_->destroyTexture(handle_);
+    handle_ = nullptr;
+    unloaded_ = true;
+    return true;
+}
+
+TextureHandle Texture2D::reloadHandle() const {
+    // Tried once: a file that went bad leaves a texture that draws nothing, not one that is read
+    // and reported every frame.
+    unloaded_ = false;
+    handle_ = TextureCache::getInstance()->loadPixelsAtPath(path_, width_, height_);
+    return handle_;
 }
 
 Texture2D::~Texture2D() {

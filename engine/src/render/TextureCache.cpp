@@ -79,18 +79,28 @@ bool TextureCache::withinBudget(const std::string& fullPath, int width, int heig
 }
 
 void TextureCache::preloadImage(const std::string& name) {
-    if (textures_.count(name)) return;
+    auto byName = textures_.find(name);
+    if (byName != textures_.end() && !byName->second->isUnloaded()) return;
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(name, true);
     if (!fullPath.empty()) preloadImageAtPath(fullPath);
 }
 
+void TextureCache::preloadUnloadedTextures() {
+    if (!backend_) return;
+    for (const auto& entry : textures_)
+        if (entry.second->isUnloaded()) preloadImageAtPath(entry.second->getPath());
+}
+
 void TextureCache::preloadImageAtPath(const std::string& fullPath) {
-    if (textures_.count(fullPath) || preloads_.count(fullPath)) return;
+    auto cached = textures_.find(fullPath);
+    if ((cached != textures_.end() && !cached->second->isUnloaded()) || preloads_.count(fullPath)) return;
+    // Unloaded pixels were within the budget when first loaded and are still counted in it.
+    const uint64_t held = cached == textures_.end() ? cachedPixelBytes() : 0;
     auto preload = std::make_unique<Preload>();
     std::string error;
     if (!FileUtils::readFileAtPath(fullPath, preload->bytes, &error) ||
         !preload->reader.open(preload->bytes.data(), preload->bytes.size(), &error) ||
-        uint64_t(preload->reader.getWidth()) * uint64_t(preload->reader.getHeight()) * 4 + cachedPixelBytes() >
+        uint64_t(preload->reader.getWidth()) * uint64_t(preload->reader.getHeight()) * 4 + held >
             MAX_CACHED_TEXTURE_BYTES)
         return;  // addImage meets the same fault and reports it
     const int width = preload->reader.getWidth(), height = preload->reader.getHeight();
@@ -125,6 +135,45 @@ uint64_t TextureCache::cachedPixelBytes() const {
         bytes += uint64_t(entry.second->getPixelsWide()) * uint64_t(entry.second->getPixelsHigh()) * 4;
     }
     return bytes;
+}
+
+TextureHandle TextureCache::loadPixelsAtPath(const std::string& fullPath, int width, int height) {
+    if (!backend_) return nullptr;
+    std::string error;
+    auto preloaded = preloads_.find(fullPath);
+    if (preloaded != preloads_.end()) {
+        const std::unique_ptr<Preload> preload = std::move(preloaded->second);
+        preloads_.erase(preloaded);
+        preload->worker.join();
+        if (!preload->decoded || preload->reader.getWidth() != width || preload->reader.getHeight() != height) {
+            abandonRows(preload->rows);
+            ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(),
+                             preload->decoded ? "its size changed since it was loaded" : preload->error.c_str());
+            return nullptr;
+        }
+        TextureHandle handle = backend_->finishTexture(preload->rows, &error);
+        if (!handle)
+            ENGINE_LOG_ERROR("TEXTURE", "%s: cannot make the device texture: %s", fullPath.c_str(), error.c_str());
+        return handle;
+    }
+    std::vector<uint8_t> bytes;
+    ImageReader reader;
+    if (!FileUtils::readFileAtPath(fullPath, bytes, &error) || !reader.open(bytes.data(), bytes.size(), &error)) {
+        ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.empty() ? "cannot read" : error.c_str());
+        return nullptr;
+    }
+    if (reader.getWidth() != width || reader.getHeight() != height) {
+        ENGINE_LOG_ERROR("TEXTURE", "%s: its size changed since it was loaded", fullPath.c_str());
+        return nullptr;
+    }
+    TextureHandle handle = backend_->createTextureWithRows(
+        width, height,
+        [&reader](uint8_t* rows, size_t pitch, std::string* rowError) {
+            return reader.readRows(rows, pitch, rowError);
+        },
+        &error);
+    if (!handle) ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());
+    return handle;
 }
 
 Texture2D* TextureCache::addImage(const std::string& name) {

@@ -4,12 +4,15 @@
 
 #include <engine/FileUtils.h>
 #include <engine/ImageDecoder.h>
+#include <engine/Sprite.h>
 #include <engine/SpriteFrameCache.h>
 #include <engine/TextureCache.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 using engine::Rect;
@@ -207,6 +210,88 @@ TEST_F(SheetTest, SheetsShareNamesAndRemovalTakesOnlyOwnFrames) {
     EXPECT_EQ(frame("second_only.png"), nullptr);
     EXPECT_EQ(frame("shared.png")->getRectInPixels(), Rect(0, 0, 16, 8));
     EXPECT_EQ(cache().getSpriteFrameNames(), (std::vector<std::string>{"first_only.png", "shared.png"}));
+}
+
+// A sheet nothing draws from gives up its texture's pixels and keeps its frames; the texture
+// reads them back, the same, when next drawn, after a preload or without one. Whatever holds a
+// frame or the texture itself keeps the pixels.
+TEST_F(SheetTest, UnusedSheetsGiveUpTheirPixelsUntilDrawnAgain) {
+    rendertest::RecordingBackend backend;
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    textures->setRenderBackend(&backend);
+    struct Detach {  // the textures go before the backend that made them, on any way out
+        ~Detach() {
+            SpriteFrameCache::getInstance()->removeSpriteFrames();
+            engine::TextureCache::getInstance()->removeAllTextures();
+            engine::AutoreleasePool::drain();
+            engine::TextureCache::getInstance()->setRenderBackend(nullptr);
+        }
+    } detach;
+    std::vector<uint8_t> file;
+    engine::ImageRGBA picture;
+    ASSERT_TRUE(engine::FileUtils::readFileAtPath(testsupport::fixturePath("render/sheet.png"), file));
+    ASSERT_TRUE(engine::decodeImage(file.data(), file.size(), picture, nullptr));
+
+    struct Holding {
+        const char* what;
+        std::function<engine::Ref*()> hold;  // null: nothing holds the sheet
+    };
+    const Holding holdings[] = {
+        {"nothing", nullptr},
+        {"a sprite of one of its frames", [] { return engine::Sprite::createWithSpriteFrameName("shared.png"); }},
+        {"the texture itself",
+         [] {
+             return engine::Sprite::createWithTexture(
+                 SpriteFrameCache::getInstance()->getSpriteFrameByName("shared.png")->getTexture());
+         }},
+        {"a frame added by name over its texture",
+         [] {
+             SpriteFrame* loose = SpriteFrame::createWithTexture(
+                 SpriteFrameCache::getInstance()->getSpriteFrameByName("shared.png")->getTexture(), Rect(0, 0, 4, 4));
+             SpriteFrameCache::getInstance()->addSpriteFrame(loose, "loose.png");
+             return nullptr;
+         }},
+    };
+    for (const Holding& holding : holdings) {
+        SCOPED_TRACE(holding.what);
+        ASSERT_TRUE(cache().addSpriteFramesWithFile("sheet_first.plist"));
+        engine::RefPtr<engine::Ref> holder(holding.hold ? holding.hold() : nullptr);
+        engine::AutoreleasePool::drain();
+        engine::Texture2D* texture = frame("shared.png")->getTexture();
+        const int destroyed = backend.destroyed;
+        const bool unused = !holding.hold;
+        EXPECT_EQ(cache().unloadUnusedSheetPixels(), unused ? 1 : 0);
+        EXPECT_EQ(texture->isUnloaded(), unused);
+        EXPECT_EQ(backend.destroyed - destroyed, unused ? 1 : 0);
+        EXPECT_EQ(cache().unloadUnusedSheetPixels(), 0) << "nothing left to unload";
+        ASSERT_NE(frame("first_only.png"), nullptr) << "the frames stay";
+        ASSERT_NE(texture->getHandle(), nullptr);
+        EXPECT_FALSE(texture->isUnloaded());
+        EXPECT_EQ(backend.pixels[texture->getHandle()], picture.pixels);
+        holder.reset();
+        cache().removeSpriteFrames();
+        textures->removeAllTextures();
+        engine::AutoreleasePool::drain();
+    }
+
+    // Read back ahead on a worker; and a file gone since costs one line and draws nothing.
+    const testsupport::TempDir temp("unloadsheet");
+    for (const char* name : {"sheet_first.plist", "sheet.png"})
+        std::filesystem::copy_file(testsupport::fixturePath(std::string("render/") + name), temp / name);
+    engine::FileUtils::getInstance()->setAssetRoots({temp.path()});
+    ASSERT_TRUE(cache().addSpriteFramesWithFile("sheet_first.plist"));
+    engine::AutoreleasePool::drain();
+    engine::Texture2D* texture = frame("shared.png")->getTexture();
+    ASSERT_EQ(cache().unloadUnusedSheetPixels(), 1);
+    textures->preloadUnloadedTextures();
+    EXPECT_EQ(backend.pixels[texture->getHandle()], picture.pixels);
+    ASSERT_EQ(cache().unloadUnusedSheetPixels(), 1);
+    std::filesystem::remove(temp / "sheet.png");
+    rendertest::LogCapture log;
+    EXPECT_EQ(texture->getHandle(), nullptr);
+    EXPECT_EQ(texture->getHandle(), nullptr);
+    ASSERT_EQ(log.errors().size(), 1u) << "read once, not on every draw";
+    EXPECT_NE(log.errors()[0].find("sheet.png"), std::string::npos) << log.errors()[0];
 }
 
 TEST_F(SheetTest, BadFrameEntriesAreSkippedOneByOne) {
