@@ -71,6 +71,7 @@ constexpr float STRIP_GAP = 1.5f;
 constexpr float STRIP_SHARE = 0.6f;  // of the button's width
 constexpr float STRIP_INSET = 0.05f;
 constexpr float RUNS_LABEL_SIZE = 8.0f;
+constexpr float REACHED_HEIGHT = 1.5f;
 constexpr int TENTH = 10000 / PlayRecords::DEATH_CELLS;
 
 // A cell's colour: dark where nobody died, bright orange where most deaths are.
@@ -292,6 +293,18 @@ void SelectStageLayer::addDeathStrip(int stage, const engine::Rect& button) {
         item->setAnchorPoint(Vec2(0.0f, 0.0f));
         item->setPosition(left + cellWidth * static_cast<float>(cell), bottom);
         item->setTag(cell);
+        // With PRACTICE on, a line under the tenths a kept practice run has got into: their
+        // press starts practice there.
+        const PracticeLog& log = PracticeLog::forStage(stage);
+        if (log.getCheckpoints().size() > 1 &&
+            log.checkpointForPart(int64_t{cell} * TENTH, int64_t{cell + 1} * TENTH)) {
+            if (engine::LayerColor* mark =
+                    engine::LayerColor::create(engine::Color4B(255, 230, 0, 255), cellWidth - 1, REACHED_HEIGHT)) {
+                mark->setName(REACHED_MARK);
+                mark->setPosition(0.0f, 0.0f);
+                item->addChild(mark, 1);
+            }
+        }
         cells.push_back(item);
     }
     if (engine::Menu* strip = engine::Menu::createWithArray(cells)) {
@@ -312,8 +325,12 @@ void SelectStageLayer::addDeathStrip(int stage, const engine::Rect& button) {
 void SelectStageLayer::enableDeathStrips() {
     // Outside practice a cell is only a picture: its press belongs to nothing.
     for (int stage = 1; stage <= 3; ++stage) {
-        if (auto* strip = dynamic_cast<engine::Menu*>(getChildByTag(TAG_DEATH_STRIP_BASE + stage)))
-            strip->setEnabled(gameMode == GAME_MODE_PRACTICE);
+        auto* strip = dynamic_cast<engine::Menu*>(getChildByTag(TAG_DEATH_STRIP_BASE + stage));
+        if (!strip) continue;
+        strip->setEnabled(gameMode == GAME_MODE_PRACTICE);
+        for (engine::Node* cell : strip->getChildren())
+            if (engine::Node* mark = cell->getChildByName(REACHED_MARK))
+                mark->setVisible(gameMode == GAME_MODE_PRACTICE);
     }
 }
 

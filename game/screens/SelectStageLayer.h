@@ -30,6 +30,8 @@ public:
     // Stage s's death strip is a menu tagged TAG_DEATH_STRIP_BASE + s.
     static constexpr int TAG_DEATH_STRIP_BASE = 40;
     static constexpr int Z_DEATH_STRIP = 19;
+    // The child of a death-strip cell that marks it as a place practice can start from.
+    static constexpr const char* REACHED_MARK = "reachedMark";
     // The label saying the stage buttons show slow bests (only while the slow speed is on).
     static constexpr int TAG_SLOW_LABEL = 50;
 

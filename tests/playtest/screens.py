@@ -26,6 +26,7 @@ TITLE_SETTINGS = (110, 492)
 SETTINGS_SLOW = (160, 258)
 SETTINGS_BACK = (160, 186)
 SELECT_EASY = (160, 375)
+SELECT_PRACTICE = (110, 144)
 PAUSE = (30, 547)
 # Other shapes shown: a 19.5:9 phone and a 3:4 tablet.
 OTHER_FRAMES = ("1080x2340", "768x1024")
@@ -151,12 +152,14 @@ def main():
             ["1040 shot ghost_run.png", "1041 quit"], 1, extra=["--ghost"], data="ghost")
         shots.append("ghost_run.png")
 
-        # The death map: three lost runs of stage 1 in the same store, then the stage select.
+        # The death map: three lost runs of stage 1 and a practice run past a checkpoint in the
+        # same store, then the stage select with PRACTICE switched on.
         for taps_kept in (0, 3, 6):
             run(vornack, work, "deaths", taps[:taps_kept + 1] + ["1500 quit"], 1, extra=["--draw", "null"],
                 data="deaths")
-        run(vornack, work, "deaths_select", ["60 tap %d %d" % TITLE_START, "130 shot stage_select_deaths.png",
-                                             "131 quit"], data="deaths")
+        run(vornack, work, "deaths", half + ["1800 quit"], 1, extra=["--practice", "--draw", "null"], data="deaths")
+        run(vornack, work, "deaths_select", ["60 tap %d %d" % TITLE_START, "120 tap %d %d" % SELECT_PRACTICE,
+                                             "130 shot stage_select_deaths.png", "131 quit"], data="deaths")
         shots.append("stage_select_deaths.png")
         for name in shots:
             source = os.path.join(work, name)

@@ -15,10 +15,12 @@
 #include "host/platform_bridge.h"
 #include "play/GameScene.h"
 #include "play/PauseLayer.h"
+#include "play/PracticeRecord.h"
 #include "play/RandomSource.h"
 #include "screens/ClearLayer.h"
 #include "screens/SelectStageLayer.h"
 #include "screens/TitleLayer.h"
+#include "services/PlayRecords.h"
 #include "services/PrivateUserDefault.h"
 #include "ui/VisibleRect.h"
 
@@ -165,6 +167,43 @@ TEST_F(SelectTest, AStageGoesThroughTheLoadingScreenIntoItsRun) {
     EXPECT_EQ(play->getStageNumber(), 3);
     EXPECT_EQ(play->getGameMode(), GAME_MODE_NORMAL);
     EXPECT_EQ(world.screenCodes(), (std::vector<int>{SCREEN_OVERLAY, SCREEN_PLAY}));
+}
+
+// With PRACTICE on, the cells of the tenths a practice run has got into are marked: those are
+// the ones a press starts practice from. The switch shows and hides the marks.
+TEST_F(SelectTest, PracticeMarksTheDeathCellsItCanStartFrom) {
+    PracticeLog log;
+    for (int frame = 0; frame < 120; ++frame) {
+        if (frame == 100) log.addCheckpoint(2, 1500);
+        log.addFrame(1.0f / 60.0f);
+    }
+    log.noteProgress(2500);
+    PracticeRecord::save(2, log);
+    SelectStageLayer* select = showSelect();
+    ASSERT_NE(select, nullptr);
+    auto marked = [select](int stage, int cell) {
+        const engine::Node* strip = select->getChildByTag(SelectStageLayer::TAG_DEATH_STRIP_BASE + stage);
+        const engine::Node* item = strip ? strip->getChildByTag(cell) : nullptr;
+        const engine::Node* mark = item ? item->getChildByName(SelectStageLayer::REACHED_MARK) : nullptr;
+        return mark && mark->isVisible();
+    };
+    auto markedCells = [&](int stage) {
+        std::vector<int> cells;
+        for (int cell = 0; cell < PlayRecords::DEATH_CELLS; ++cell)
+            if (marked(stage, cell)) cells.push_back(cell);
+        return cells;
+    };
+    EXPECT_TRUE(markedCells(2).empty()) << "shown only with practice on";
+    engine::Node* switchMenu = select->getChildByTag(SelectStageLayer::TAG_PRACTICE_MENU);
+    ASSERT_NE(switchMenu, nullptr);
+    world.tapNode(switchMenu->getChildByTag(SelectStageLayer::TAG_PRACTICE_ITEM));
+    ASSERT_EQ(select->getGameMode(), GAME_MODE_PRACTICE);
+    // Progress 2500: the first three tenths; the other stages have no record.
+    EXPECT_EQ(markedCells(2), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(markedCells(1).empty());
+    EXPECT_TRUE(markedCells(3).empty());
+    world.tapNode(switchMenu->getChildByTag(SelectStageLayer::TAG_PRACTICE_ITEM));
+    EXPECT_TRUE(markedCells(2).empty());
 }
 
 TEST_F(SelectTest, TheBackButtonReturnsToTheTitleWithTheMusicPlaying) {
