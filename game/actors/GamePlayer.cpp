@@ -287,6 +287,13 @@ void GamePlayer::stopJetThrust() {
     doJet(false);
 }
 
+void GamePlayer::resumeFromPause() {
+    if (!oneSwitchJet || status != Jet || !(jetTouch || jetInitWaitTime > 0.0f)) return;
+    // The paused hiss would come back with the next resume of every effect: it goes first.
+    SoundManager::getInstance()->stopSound(SE_JET);
+    doJet(true);
+}
+
 void GamePlayer::toggleJetThrust() {
     // The climb thrusts whatever the switch says; a tap during it only chooses whether the
     // thrust stays on once the climb is over, so the flame and its sound are not restarted.

@@ -85,6 +85,9 @@ public:
     // Read from the player's options when the player is made.
     virtual bool isOneSwitchJet() const { return oneSwitchJet; }
     virtual void setOneSwitchJet(bool on) { oneSwitchJet = on; }
+    // The run goes on after a pause, which silenced every effect: a one-switch thrust that the
+    // pause left on sounds again. Nothing otherwise (a held thrust ended with the touch).
+    void resumeFromPause();
 
 protected:
     GamePlayer() = default;

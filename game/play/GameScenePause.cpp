@@ -4,12 +4,15 @@
 #include <engine/Log.h>
 #include <engine/Scene.h>
 
+#include "actors/GamePlayer.h"
 #include "host/platform_bridge.h"
 #include "navigation/Navigation.h"
+#include "play/GameLayer.h"
 #include "play/GameScene.h"
 #include "play/PauseLayer.h"
 #include "play/PracticeRun.h"
 #include "services/SoundManager.h"
+#include "stage/GameMapLayer.h"
 
 namespace {
 
@@ -47,6 +50,10 @@ void GameScene::restartTouched() {
     sound->resumeBackgroundMusic();
     setPauseButtonEnabled(true);
     setInputEnabled(true);
+    if (GameLayer* play = getGameLayer()) {
+        GameMapLayer* stage = play->getGameMapLayer();
+        if (GamePlayer* player = stage ? stage->getPlayer() : nullptr) player->resumeFromPause();
+    }
 }
 
 void GameScene::titleTouched() {

@@ -410,6 +410,35 @@ TEST_F(PlayerTest, OneSwitchThrustLeftOnDoesNotCarryIntoTheNextFlight) {
     EXPECT_FALSE(player->isJetTouch());
 }
 
+TEST_F(PlayerTest, AfterAPauseOnlyAOneSwitchThrustLeftOnSoundsAgain) {
+    const struct {
+        const char* what;
+        bool oneSwitch;
+        int taps;  // after the climb
+        bool sounds;
+    } cases[] = {
+        {"one-switch thrust on", true, 1, true},
+        {"one-switch thrust off", true, 2, false},
+        {"held thrust (its touch ended with the pause)", false, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->setStatus(GamePlayer::Stay);
+        player->setOneSwitchJet(c.oneSwitch);
+        player->setStatus(GamePlayer::Jet);
+        world.step(40);
+        for (int i = 0; i < c.taps; ++i) {
+            world.touchBegan();
+            if (c.oneSwitch) world.touchEnded();
+        }
+        const bool thrust = player->isJetTouch();
+        const int before = world.soundCount("SE_Jet.mp3");
+        player->resumeFromPause();
+        EXPECT_EQ(world.soundCount("SE_Jet.mp3"), before + (c.sounds ? 1 : 0));
+        EXPECT_EQ(player->isJetTouch(), thrust) << "the thrust stays as it was";
+    }
+}
+
 TEST_F(PlayerTest, TheOneSwitchIsReadFromTheStoredOptionWhenThePlayerIsMade) {
     EXPECT_FALSE(player->isOneSwitchJet());
     PlayOptions::setOneSwitchJet(true);
