@@ -2,10 +2,12 @@
 // touches; a later run with the switch on replays them on a hidden stage beside its own, step for
 // step where the recorded player was, whenever the later run is started, and the ghost ends at
 // the stored score; the figure follows the hidden player and goes when its run ends; the player's
-// own run is the same with the ghost as without.
+// own run is the same with the ghost as without; practice races the best again at every attempt;
+// and the recorder keeps no record of a run it could not repeat.
 #include <engine/Director.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "actors/GamePlayer.h"
 #include "play/GameLayer.h"
 #include "play/GameScene.h"
+#include "play/GhostRecorder.h"
 #include "play/GhostRun.h"
 #include "services/BestScores.h"
 #include "services/GhostStore.h"
@@ -185,6 +188,46 @@ TEST(GhostRun, NoGhostWithTheSwitchOffOrWithoutARecord) {
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->getGameLayer()->getGhostRun(), nullptr);
     EXPECT_EQ(scene->getGameLayer()->getGameMapLayer()->getChildByName(GhostRun::FIGURE_NAME), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GhostRecorder, KeepsNoRecordOfARunItCouldNotRepeat) {
+    const float step = 1.0f / 60.0f;
+    const struct {
+        const char* what;
+        std::function<void(GhostRecorder&)> play;
+        int64_t score;
+        bool kept;
+    } cases[] = {
+        {"a steady run", [&](GhostRecorder& r) { r.addStep(step, 1.0f), r.markStart(false), r.addTouch(false); }, 500,
+         true},
+        {"never started", [&](GhostRecorder& r) { r.addStep(step, 1.0f); }, 500, false},
+        {"no progress", [&](GhostRecorder& r) { r.addStep(step, 1.0f), r.markStart(false); }, 0, false},
+        {"the frame time changed",
+         [&](GhostRecorder& r) { r.addStep(step, 1.0f), r.markStart(false), r.addStep(step * 2, 1.0f); }, 500, false},
+        {"the speed changed",
+         [&](GhostRecorder& r) { r.addStep(step, 1.0f), r.markStart(false), r.addStep(step, 0.75f); }, 500, false},
+        {"too many touches",
+         [&](GhostRecorder& r) {
+             r.addStep(step, 1.0f), r.markStart(false);
+             for (size_t i = 0; i <= GhostRecord::MAX_TOUCHES; ++i) r.addTouch(i % 2 == 1);
+         },
+         500, false},
+    };
+    for (const auto& c : cases) {
+        GhostRecorder recorder;
+        c.play(recorder);
+        const std::optional<GhostRecord> record = recorder.finish(c.score);
+        EXPECT_EQ(record.has_value(), c.kept) << c.what;
+        if (record) {
+            EXPECT_EQ(record->score, c.score);
+            EXPECT_EQ(record->startStep, 1u) << c.what;
+            EXPECT_EQ(record->touches, (std::vector<GhostRecord::Touch>{{1, false}})) << c.what;
+        }
+    }
 }
 
 }  // namespace
