@@ -54,6 +54,28 @@ struct Failure {
     }
 };
 
+// A whole number of up to 15 digits, what map editors write for most ids, positions and sizes,
+// read straight from the C string; exact in a double, so the same value the general readers
+// give. False for anything else, which the general readers then take.
+bool readWholeNumber(const char* text, int64_t& out) {
+    const bool negative = *text == '-';
+    const char* const digits = negative ? text + 1 : text;
+    const char* p = digits;
+    int64_t value = 0;
+    while (*p >= '0' && *p <= '9' && p - digits < 15) value = value * 10 + (*p++ - '0');
+    if (p == digits || *p != '\0') return false;
+    out = negative ? -value : value;
+    return true;
+}
+
+bool readWholeNumber(const char* text, double& out) {
+    int64_t value = 0;
+    if (!readWholeNumber(text, value)) return false;
+    // "-0" is a negative zero, as the general reader gives it.
+    out = *text == '-' ? -static_cast<double>(-value) : static_cast<double>(value);
+    return true;
+}
+
 // Attribute readers. A missing attribute gives the default; a present one must be a number in
 // range, or the read fails.
 bool readInt(const pugi::xml_attribute& attribute, int64_t fallback, int64_t minimum, int64_t maximum, int64_t& out) {
@@ -61,8 +83,13 @@ bool readInt(const pugi::xml_attribute& attribute, int64_t fallback, int64_t min
         out = fallback;
         return true;
     }
-    const std::string_view text = attribute.value();
     int64_t value = 0;
+    if (readWholeNumber(attribute.value(), value)) {
+        if (value < minimum || value > maximum) return false;
+        out = value;
+        return true;
+    }
+    const std::string_view text = attribute.value();
     const NumberScan scan = scanInteger(text, value);
     if (!scan.found() || scan.length != text.size() || scan.outOfRange) return false;
     if (value < minimum || value > maximum) return false;
@@ -80,6 +107,7 @@ bool readFloat(const pugi::xml_attribute& attribute, double fallback, double& ou
         out = fallback;
         return true;
     }
+    if (readWholeNumber(attribute.value(), out)) return true;
     const std::string_view text = attribute.value();
     double value = 0.0;
     const NumberScan scan = scanReal(text, value);

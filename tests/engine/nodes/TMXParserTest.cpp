@@ -11,6 +11,7 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -264,6 +265,54 @@ TEST_F(TMXParserTest, ObjectRectanglesAreConvertedToPointsWithTheGroupOffset) {
     }
 }
 
+// Every way of writing a coordinate reads as the number it states, whole or not; anything that
+// is not wholly a number is refused.
+TEST_F(TMXParserTest, CoordinatesReadAsTheNumberTheyState) {
+    const struct {
+        const char* text;
+        double x;  // pixels
+        bool refused;
+    } cases[] = {
+        {"12", 12, false},
+        {"007", 7, false},
+        {"-40", -40, false},
+        {"123456789", 123456789, false},
+        {"999999999999999", 0, true},  // 15 digits, read whole, but past the coordinate limit
+        {"0.5", 0.5, false},
+        {"-2.25", -2.25, false},
+        {"1e3", 1000, false},
+        {" 5", 5, false},
+        {"+5", 5, false},
+        {"12px", 0, true},
+        {"-", 0, true},
+        {"", 0, true},
+        {"1234567890123456", 0, true},  // 16 digits: past the limit too, by the general reader
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("x=\"") + c.text + "\"");
+        const std::string xml = mapWithData(
+            "<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+            std::string(" <objectgroup name=\"g\"><object id=\"1\" x=\"") + c.text + "\" y=\"0\"/></objectgroup>\n");
+        std::unique_ptr<TMXMapInfo> map = parseText(xml, 1.0f);
+        if (c.refused) {
+            EXPECT_FALSE(map);
+            EXPECT_NE(error_.find("not a number in range"), std::string::npos) << error_;
+            continue;
+        }
+        ASSERT_TRUE(map) << error_;
+        const ValueMap* object = findObject(*map, "g", 1);
+        ASSERT_TRUE(object);
+        EXPECT_EQ(valueForKey(*object, "x").asDouble(), c.x);
+    }
+    // A negative zero stays one, as the general reader gives it (a float property keeps the sign).
+    std::unique_ptr<TMXMapInfo> map =
+        parseText(mapWithData("<data encoding=\"csv\">0,0,0,0</data>", 2, 2,
+                              " <objectgroup name=\"g\"><object id=\"1\"><properties><property name=\"z\" "
+                              "type=\"float\" value=\"-0\"/></properties></object></objectgroup>\n"));
+    ASSERT_TRUE(map) << error_;
+    EXPECT_TRUE(std::signbit(valueForKey(*findObject(*map, "g", 1), "z").asDouble()));
+}
+
 TEST_F(TMXParserTest, ObjectAttributesAndTypedProperties) {
     std::unique_ptr<TMXMapInfo> map = parseFile("map_gzip.tmx");
     ASSERT_TRUE(map) << error_;
@@ -456,6 +505,10 @@ TEST_F(TMXParserTest, BadInputIsRefusedWithItsReason) {
          "holds 12 bytes, expected 16"},
         {"csv too few", mapWithData("<data encoding=\"csv\">1,2,3</data>"), "has 3 tiles, expected 4"},
         {"csv too many", mapWithData("<data encoding=\"csv\">1,2,3,4,5</data>"), "more than 4 tiles"},
+        {"csv too many empty cells", mapWithData("<data encoding=\"csv\">0,0,0,0,0</data>"), "more than 4 tiles"},
+        {"csv empty value after an empty cell", mapWithData("<data encoding=\"csv\">0,,0,0</data>"), "empty value"},
+        {"csv ends with a comma after an empty cell", mapWithData("<data encoding=\"csv\">1,2,3,0,</data>"),
+         "ends with a comma"},
         {"csv junk", mapWithData("<data encoding=\"csv\">1,2,x,4</data>"), "not a tile number"},
         {"csv over 32 bits", mapWithData("<data encoding=\"csv\">1,2,3,4294967296</data>"), "over 32 bits"},
         {"xml too many", mapWithData("<data><tile/><tile/><tile/><tile/><tile/></data>"), "more than 4 tiles"},
