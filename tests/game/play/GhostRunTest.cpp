@@ -7,11 +7,16 @@
 #include <engine/Director.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "PlayWorld.h"
+#include "TestSupport.h"
 #include "actors/GamePlayer.h"
 #include "play/GameLayer.h"
 #include "play/GameScene.h"
@@ -19,6 +24,7 @@
 #include "play/GhostRun.h"
 #include "services/BestScores.h"
 #include "services/GhostStore.h"
+#include "services/PlayOptions.h"
 #include "services/PlayRecords.h"
 #include "stage/GameMapLayer.h"
 
@@ -158,6 +164,71 @@ TEST(GhostRun, PracticeRacesTheNormalBestAgainAfterEveryRestart) {
     }
     EXPECT_EQ(ghost->getScore(), best.score);
     expectReplayed(later, best);
+}
+
+TEST(GhostRun, SteersAsTheRecordedPlayerDidWhateverTheJetOptionIsNow) {
+    // Stage 3's clearing script, which holds the screen in jet mode, with the one-switch jet off;
+    // the later run has it on, and the ghost must still fly as the held presses flew.
+    std::ifstream script(testsupport::fixturePath("../playtest/stage3.script"));
+    struct Press {
+        int step;
+        std::string kind;
+    };
+    std::vector<Press> presses;
+    std::string line;
+    int first = -1;
+    while (std::getline(script, line)) {
+        std::istringstream words(line);
+        int frame = 0;
+        std::string kind;
+        if (line.empty() || line[0] == '#' || !(words >> frame >> kind) || kind == "quit") continue;
+        if (first < 0) {
+            first = frame;
+            continue;  // the start
+        }
+        presses.push_back({frame - first - 1, kind});
+    }
+    ASSERT_FALSE(presses.empty());
+
+    playtest::PlayWorld world;
+    const int stage = 3;
+    auto run = [&](bool pressing, GhostRun** ghostOut, std::vector<Sample>& player, std::vector<Sample>& ghost) {
+        GameScene* scene = world.runGameScene(stage);
+        ASSERT_NE(scene, nullptr);
+        GameMapLayer* map = scene->getGameLayer()->getGameMapLayer();
+        GhostRun* replay = scene->getGameLayer()->getGhostRun();
+        if (ghostOut) *ghostOut = replay;
+        world.step(20);
+        world.tap(TAP_AT);
+        size_t next = 0;
+        for (int step = 0; step < 4000; ++step) {
+            for (; pressing && next < presses.size() && presses[next].step == step; ++next) {
+                if (presses[next].kind == "down") world.touchDown(TAP_AT);
+                if (presses[next].kind == "up") world.touchUp(TAP_AT);
+                if (presses[next].kind == "tap") world.tap(TAP_AT);
+            }
+            world.step();
+            player.push_back(Sample{map->getPlayer()->getPosition(), map->getPlayer()->getStatus()});
+            if (replay && !replay->hasEnded())
+                ghost.push_back(Sample{replay->getPlayer()->getPosition(), replay->getPlayer()->getStatus()});
+            if (!scene->getIsGameOver()) continue;
+            if (!replay || replay->hasEnded()) break;
+            scene->stopAllActions();
+        }
+    };
+    std::vector<Sample> best, unused;
+    run(true, nullptr, best, unused);
+    ASSERT_TRUE(std::any_of(best.begin(), best.end(), [](const Sample& s) { return s.status == GamePlayer::Jet; }));
+    ASSERT_TRUE(GhostStore::load(GAME_MODE_NORMAL, stage).has_value());
+
+    PlayOptions::setOneSwitchJet(true);
+    PlayRecords::setGhostSwitch(true);
+    GhostRun* ghost = nullptr;
+    std::vector<Sample> player, replayed;
+    run(false, &ghost, player, replayed);
+    ASSERT_NE(ghost, nullptr);
+    ASSERT_EQ(replayed.size() + 1, best.size());
+    for (size_t i = 0; i < replayed.size(); ++i) ASSERT_EQ(replayed[i], best[i]) << "step " << i;
 }
 
 TEST(GhostRun, LeavesThePlayersRunAsItIsWithoutIt) {
