@@ -50,7 +50,9 @@ void GameScene::restartTouched() {
     sound->resumeBackgroundMusic();
     setPauseButtonEnabled(true);
     setInputEnabled(true);
-    if (GameLayer* play = getGameLayer()) {
+    // A practice run waiting at its checkpoint stays frozen and silent until its tap.
+    const bool frozen = practice && practice->isWaitingForTap();
+    if (GameLayer* play = frozen ? nullptr : getGameLayer()) {
         GameMapLayer* stage = play->getGameMapLayer();
         if (GamePlayer* player = stage ? stage->getPlayer() : nullptr) player->resumeFromPause();
     }

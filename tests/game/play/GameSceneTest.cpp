@@ -26,6 +26,7 @@
 #include "play/PracticeRun.h"
 #include "screens/ClearLayer.h"
 #include "screens/TitleLayer.h"
+#include "services/PlayOptions.h"
 #include "services/PrivateUserDefault.h"
 #include "services/SoundManager.h"
 #include "stage/GameMapLayer.h"
@@ -592,35 +593,43 @@ TEST(GameScenePractice, ACheckpointReachedUnderThrustComesBackSoundingAndHeld) {
 // button opens the pause menu, BACK TO GAME leaves it frozen and waiting, TITLE leaves it with
 // its record kept.
 TEST(GameScenePractice, ARunWaitingAtACheckpointPausesAndLeavesLikeARun) {
-    PlayWorld world;
-    GameScene* scene = nullptr;
-    int jetSounds = 0;
-    PracticeRun* practice = waitAtTheSecondSection(world, scene, jetSounds);
-    ASSERT_NE(practice, nullptr);
-    world.touchUp(Vec2(200, 100));
-    const Vec2 at = scene->getGameLayer()->getGameMapLayer()->getPlayer()->getPosition();
-    auto pauseItem = [scene]() { return scene->getPauseMenu()->getChildren().front(); };
-    auto overlay = [scene]() { return dynamic_cast<PauseLayer*>(scene->getChildByTag(GameScene::TAG_PAUSE_LAYER)); };
+    // With the one-switch jet too: its thrust, on at the checkpoint, stays silent over the pause.
+    for (const bool oneSwitch : {false, true}) {
+        SCOPED_TRACE(oneSwitch ? "one-switch jet" : "held jet");
+        PlayWorld world;
+        PlayOptions::setOneSwitchJet(oneSwitch);
+        GameScene* scene = nullptr;
+        int jetSounds = 0;
+        PracticeRun* practice = waitAtTheSecondSection(world, scene, jetSounds);
+        ASSERT_NE(practice, nullptr);
+        world.touchUp(Vec2(200, 100));
+        const Vec2 at = scene->getGameLayer()->getGameMapLayer()->getPlayer()->getPosition();
+        auto pauseItem = [scene]() { return scene->getPauseMenu()->getChildren().front(); };
+        auto overlay = [scene]() {
+            return dynamic_cast<PauseLayer*>(scene->getChildByTag(GameScene::TAG_PAUSE_LAYER));
+        };
 
-    world.tap(playtest::worldCentre(pauseItem()));
-    ASSERT_NE(overlay(), nullptr);
-    EXPECT_TRUE(practice->isWaitingForTap());
-    world.tap(playtest::worldCentre(overlay()->getMenu()->getChildByTag(PauseLayer::TAG_BACK_TO_GAME_ITEM)));
-    EXPECT_EQ(overlay(), nullptr);
-    world.step(30);
-    EXPECT_TRUE(practice->isWaitingForTap());
-    EXPECT_EQ(scene->getGameLayer()->getGameMapLayer()->getPlayer()->getPosition(), at) << "moved while waiting";
+        world.tap(playtest::worldCentre(pauseItem()));
+        ASSERT_NE(overlay(), nullptr);
+        EXPECT_TRUE(practice->isWaitingForTap());
+        world.tap(playtest::worldCentre(overlay()->getMenu()->getChildByTag(PauseLayer::TAG_BACK_TO_GAME_ITEM)));
+        EXPECT_EQ(overlay(), nullptr);
+        world.step(30);
+        EXPECT_TRUE(practice->isWaitingForTap());
+        EXPECT_EQ(scene->getGameLayer()->getGameMapLayer()->getPlayer()->getPosition(), at) << "moved while waiting";
+        EXPECT_EQ(world.soundCount("SE_Jet.mp3"), jetSounds) << "sounded while waiting";
 
-    world.tap(playtest::worldCentre(pauseItem()));
-    ASSERT_NE(overlay(), nullptr);
-    world.tap(playtest::worldCentre(overlay()->getMenu()->getChildByTag(PauseLayer::TAG_BACK_TO_TITLE_ITEM)));
-    world.stepSeconds(3.0f);
-    EXPECT_NE(dynamic_cast<TitleLayer*>(engine::Director::getInstance()->getRunningScene()), nullptr);
-    EXPECT_EQ(GameScene::sharedGameScene(), nullptr);
-    PracticeLog kept;
-    ASSERT_TRUE(PracticeRecord::load(playtest::JET_SEAM_STAGE, kept));
-    EXPECT_EQ(kept.lastCheckpoint().section, 2);
-    EXPECT_TRUE(world.hostCalls("rankingReportScore").empty());
+        world.tap(playtest::worldCentre(pauseItem()));
+        ASSERT_NE(overlay(), nullptr);
+        world.tap(playtest::worldCentre(overlay()->getMenu()->getChildByTag(PauseLayer::TAG_BACK_TO_TITLE_ITEM)));
+        world.stepSeconds(3.0f);
+        EXPECT_NE(dynamic_cast<TitleLayer*>(engine::Director::getInstance()->getRunningScene()), nullptr);
+        EXPECT_EQ(GameScene::sharedGameScene(), nullptr);
+        PracticeLog kept;
+        ASSERT_TRUE(PracticeRecord::load(playtest::JET_SEAM_STAGE, kept));
+        EXPECT_EQ(kept.lastCheckpoint().section, 2);
+        EXPECT_TRUE(world.hostCalls("rankingReportScore").empty());
+    }
 }
 
 }  // namespace
