@@ -662,7 +662,8 @@ bool Parser::decodeLayerData(const pugi::xml_node& data, TMXLayerInfo& layer) {
 bool Parser::checkLayerTiles(const TMXLayerInfo& layer) {
     // Most layers draw from one tileset: the map's only one, or else the one of the first tile in
     // use, is tried for all the tiles at once, in a loop without branches (so it runs in vector
-    // registers).
+    // registers). Its GIDs run from its first to its last tile or to the next tileset's first
+    // GID, whichever comes first: from there on, lookups find the next tileset.
     const TMXTilesetInfo* candidate = nullptr;
     if (info_->tilesets.size() == 1) {
         candidate = &info_->tilesets.front();
@@ -674,7 +675,12 @@ bool Parser::checkLayerTiles(const TMXLayerInfo& layer) {
     }
     if (candidate && candidate->tileCount > 0 && !candidate->imagePath.empty()) {
         const uint32_t firstGid = candidate->firstGid;
-        const uint32_t span = static_cast<uint32_t>(candidate->tileCount) - 1u;
+        uint64_t endGid = static_cast<uint64_t>(firstGid) + static_cast<uint64_t>(candidate->tileCount);
+        const size_t index = static_cast<size_t>(candidate - info_->tilesets.data());
+        if (index + 1 < info_->tilesets.size())
+            endGid = std::min<uint64_t>(endGid, info_->tilesets[index + 1].firstGid);
+        // First GIDs are unique and sorted, so the range holds at least the first GID.
+        const uint32_t span = static_cast<uint32_t>(endGid - firstGid - 1);
         uint32_t outside = 0;
         for (uint32_t raw : layer.gids) {
             const uint32_t gid = raw & TMX_GID_MASK;

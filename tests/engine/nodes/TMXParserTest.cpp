@@ -191,6 +191,14 @@ TEST_F(TMXParserTest, EveryTileInUseMustLieInATilesetWithAnImage) {
             EXPECT_NE(error_.find(c.error), std::string::npos) << error_;
         }
     }
+    // A tileset whose first GID lies inside another's range takes the GIDs from there on, and
+    // holds only its own tiles.
+    const std::string inside =
+        " <tileset firstgid=\"4\" name=\"inside\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"1\" "
+        "columns=\"1\"><image source=\"tiles.png\" width=\"72\" height=\"36\"/></tileset>\n";
+    EXPECT_TRUE(parseText(mapWithData("<data encoding=\"csv\">1,3,4,0</data>", 2, 2, inside))) << error_;
+    EXPECT_FALSE(parseText(mapWithData("<data encoding=\"csv\">1,5,0,0</data>", 2, 2, inside)));
+    EXPECT_NE(error_.find("uses tile 5, which no tileset holds"), std::string::npos) << error_;
 }
 
 // The map editor's own example of such a tileset, where it is installed with the editor.
