@@ -97,7 +97,7 @@ bool GameScene::initWithGameMode(GameMode mode, int stage) {
     // Practice races the best of the runs at its speed.
     const GameMode ghostMode = mode != GAME_MODE_PRACTICE ? mode : playSpeed < 1.0f ? GAME_MODE_SLOW : GAME_MODE_NORMAL;
     if (PlayRecords::getGhostSwitch() && BestScores::keepsBests(ghostMode))
-        ghostRecord = GhostStore::load(ghostMode, stage);
+        ghostRecord = GhostStore::load(ghostMode, stage, GameMapLayer::courseDigest(stage));
 
     if (GameLayer* play = GameLayer::create()) addChild(play, TAG_GAME_LAYER, TAG_GAME_LAYER);
 

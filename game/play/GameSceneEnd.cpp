@@ -18,7 +18,9 @@
 #include "services/BestScores.h"
 #include "services/GhostStore.h"
 #include "services/PlayRecords.h"
+#include "services/PrivateUserDefault.h"
 #include "services/SoundManager.h"
+#include "stage/GameMapLayer.h"
 #include "ui/FontFiles.h"
 
 namespace {
@@ -45,12 +47,18 @@ void GameScene::gameEnd(bool isClear) {
     if (!isClear) showGameOverDistance();
     // Saved now rather than with the report after the delay: the app may go to the background
     // during it and be killed there, and a finished run must not be lost.
+    // One commit for the best, its inputs and the run's count: a best is never kept beside the
+    // inputs of the run it replaced.
+    PrivateUserDefault::beginGroup();
     if (insertBestScore(gameMode, stageNumber, score) == 1) {
         // The new best's inputs, or none: an older run's would not match it.
-        const std::optional<GhostRecord> record = ghostRecorder ? ghostRecorder->finish(score) : std::nullopt;
+        std::optional<GhostRecord> record = ghostRecorder ? ghostRecorder->finish(score) : std::nullopt;
+        if (record) record->course = GameMapLayer::courseDigest(stageNumber);
         GhostStore::save(gameMode, stageNumber, record ? &*record : nullptr);
     }
     if (gameMode == GAME_MODE_NORMAL) PlayRecords::recordRun(stageNumber, !isClear, score);
+    if (!PrivateUserDefault::endGroup())
+        ENGINE_LOG_ERROR("PLAY", "stage %d: the run's best score and records could not be saved", stageNumber);
     // What the result screen needs loads off the frames during the last second of the delay (a
     // program that quits straight after a run never holds it).
     if (engine::Action* preload = engine::Sequence::create({

@@ -82,6 +82,7 @@ std::string GhostRecord::encode() const {
     std::string bytes;
     bytes.push_back(static_cast<char>(VERSION));
     putNumber(bytes, static_cast<uint64_t>(score < 0 ? 0 : score));
+    putWord(bytes, course);
     putWord(bytes, bitsOf(frameTime));
     putWord(bytes, bitsOf(timeScale));
     putNumber(bytes, oneSwitchJet ? FLAG_ONE_SWITCH_JET : 0);
@@ -123,15 +124,16 @@ bool GhostRecord::decode(const std::string& text, GhostRecord& out, std::string&
     }
     Reader reader(body);
     uint64_t version = 0, score = 0, flags = 0, start = 0, count = 0;
-    uint32_t timeBits = 0, scaleBits = 0;
-    if (!reader.number(version, 255) || !reader.number(score, 10000) || !reader.word(timeBits) ||
-        !reader.word(scaleBits) || !reader.number(flags, FLAG_ONE_SWITCH_JET) || !reader.number(start, MAX_STEPS) ||
-        !reader.number(count, MAX_TOUCHES)) {
+    uint32_t course = 0, timeBits = 0, scaleBits = 0;
+    if (!reader.number(version, 255) || !reader.number(score, 10000) || !reader.word(course) ||
+        !reader.word(timeBits) || !reader.word(scaleBits) || !reader.number(flags, FLAG_ONE_SWITCH_JET) ||
+        !reader.number(start, MAX_STEPS) || !reader.number(count, MAX_TOUCHES)) {
         error = "the record's header is cut short or out of range";
         return false;
     }
     GhostRecord record;
     record.score = static_cast<int64_t>(score);
+    record.course = course;
     record.frameTime = floatOf(timeBits);
     record.timeScale = floatOf(scaleBits);
     record.oneSwitchJet = (flags & FLAG_ONE_SWITCH_JET) != 0;

@@ -6,7 +6,8 @@
 // for the start (the first section's enemies move meanwhile) are part of the run.
 //
 // The text kept in the store is "G" followed by the base64 of: the version byte, the score, the
-// 32 bits of the frame time and of the play speed, the option flags (1: the one-switch jet), the
+// 32-bit digest of the course the run was played on, the 32 bits of the frame time and of the play
+// speed, the option flags (1: the one-switch jet), the
 // start step, the number of touches and each touch as the steps since the one before times two,
 // plus one for a release (all unsigned LEB128 but the two floats), and a 32-bit FNV-1a checksum
 // of all that. A stage's run has a few hundred touches at most: a record
@@ -19,7 +20,7 @@
 #include <vector>
 
 struct GhostRecord {
-    static constexpr uint8_t VERSION = 2;
+    static constexpr uint8_t VERSION = 3;
     static constexpr size_t MAX_TOUCHES = 4096;
     static constexpr uint32_t MAX_STEPS = 60 * 60 * 30;  // half an hour at 60 steps a second
     static constexpr size_t MAX_TEXT = 16384;
@@ -31,6 +32,8 @@ struct GhostRecord {
     };
 
     int64_t score = 0;
+    // The course's digest: a run replayed on changed maps would walk into walls.
+    uint32_t course = 0;
     float frameTime = 0.0f;  // before the play speed
     float timeScale = 1.0f;  // the play speed
     bool oneSwitchJet = false;

@@ -12,7 +12,7 @@ std::string GhostStore::keyFor(GameMode mode, int stage) {
     return PrivateUserDefault::getKeyName("Ghost_%d_", static_cast<int>(mode)) + std::to_string(stage);
 }
 
-std::optional<GhostRecord> GhostStore::load(GameMode mode, int stage) {
+std::optional<GhostRecord> GhostStore::load(GameMode mode, int stage, uint32_t course) {
     engine::UserDefault* store = engine::UserDefault::getInstance();
     const std::string key = keyFor(mode, stage);
     if (!store->hasKey(key)) return std::nullopt;
@@ -27,6 +27,11 @@ std::optional<GhostRecord> GhostStore::load(GameMode mode, int stage) {
         ENGINE_LOG_ERROR("GHOST", "%s: %s: the record is of a run of %lld, the stage's best is %lld",
                          store->getPath().c_str(), key.c_str(), static_cast<long long>(record.score),
                          static_cast<long long>(best));
+        return std::nullopt;
+    }
+    if (record.course != course) {
+        ENGINE_LOG_ERROR("GHOST", "%s: %s: the record is of a run on other maps of the stage", store->getPath().c_str(),
+                         key.c_str());
         return std::nullopt;
     }
     return record;

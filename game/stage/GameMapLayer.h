@@ -75,6 +75,9 @@ public:
     static GameMapLayer* create(int stage);
     static GameMapLayer* create(int stage, const engine::Size& courseWindow);
     ~GameMapLayer() override;
+    // A digest of the stage's section files as they are found now: it changes with any edit of
+    // its maps, so a recorded run can tell whether it was played on this course.
+    static uint32_t courseDigest(int stage);
 
     using engine::Layer::init;
     // Builds the stage: loads the sections, lays out the first one, creates the player, finds the

@@ -5,7 +5,10 @@
 #include <engine/Log.h>
 #include <engine/SpriteFrameCache.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "actors/GamePlayer.h"
 #include "stage/GameMapLayer.h"
@@ -15,11 +18,33 @@ namespace {
 
 float contentScaleFactor() { return engine::Director::getInstance()->getContentScaleFactor(); }
 
-}  // namespace
-
-engine::TMXTiledMap* GameMapLayer::createTiledMap(int stage, int section) {
+std::string sectionFileName(int stage, int section) {
     char fileName[64];
     std::snprintf(fileName, sizeof fileName, "map%d_%d.tmx", stage, section);
+    return fileName;
+}
+
+}  // namespace
+
+uint32_t GameMapLayer::courseDigest(int stage) {
+    // FNV-1a over each present section's number and bytes.
+    uint32_t hash = 2166136261u;
+    const auto mix = [&hash](uint8_t byte) { hash = (hash ^ byte) * 16777619u; };
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (int section = 1; section <= TILEDMAP_COUNT; ++section) {
+        const std::string path = files->fullPathForFilename(sectionFileName(stage, section), true);
+        std::vector<uint8_t> bytes;
+        if (path.empty() ||
+            !engine::FileUtils::readFileAtPath(path, bytes, nullptr, engine::FileUtils::MAX_DOCUMENT_BYTES))
+            continue;
+        mix(static_cast<uint8_t>(section));
+        for (uint8_t byte : bytes) mix(byte);
+    }
+    return hash;
+}
+
+engine::TMXTiledMap* GameMapLayer::createTiledMap(int stage, int section) {
+    const std::string fileName = sectionFileName(stage, section);
     // A stage may leave sections out: a missing file is skipped without a message.
     if (engine::FileUtils::getInstance()->fullPathForFilename(fileName, true).empty()) return nullptr;
     engine::TMXTiledMap* map = engine::TMXTiledMap::create(fileName);

@@ -5,11 +5,14 @@
 // own run is the same with the ghost as without; practice races the best again at every attempt;
 // and the recorder keeps no record of a run it could not repeat.
 #include <engine/Director.h>
+#include <engine/FileUtils.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -116,7 +119,7 @@ TEST(GhostRun, ReplaysTheStoredBestStepForStepAndEndsAtItsScore) {
         const Played best = play(world, 20, taps, mode);
         ASSERT_GT(best.score, 0);
         ASSERT_EQ(BestScores::get(mode, STAGE, 1), best.score);
-        const std::optional<GhostRecord> stored = GhostStore::load(mode, STAGE);
+        const std::optional<GhostRecord> stored = GhostStore::load(mode, STAGE, GameMapLayer::courseDigest(STAGE));
         ASSERT_TRUE(stored.has_value());
         EXPECT_EQ(stored->score, best.score);
 
@@ -219,7 +222,7 @@ TEST(GhostRun, SteersAsTheRecordedPlayerDidWhateverTheJetOptionIsNow) {
     std::vector<Sample> best, unused;
     run(true, nullptr, best, unused);
     ASSERT_TRUE(std::any_of(best.begin(), best.end(), [](const Sample& s) { return s.status == GamePlayer::Jet; }));
-    ASSERT_TRUE(GhostStore::load(GAME_MODE_NORMAL, stage).has_value());
+    ASSERT_TRUE(GhostStore::load(GAME_MODE_NORMAL, stage, GameMapLayer::courseDigest(stage)).has_value());
 
     PlayOptions::setOneSwitchJet(true);
     PlayRecords::setGhostSwitch(true);
@@ -243,6 +246,30 @@ TEST(GhostRun, LeavesThePlayersRunAsItIsWithoutIt) {
     // The run with the ghost goes on until the ghost has ended too: compare what both have.
     ASSERT_GE(with.player.size(), without.player.size());
     for (size_t i = 0; i < without.player.size(); ++i) ASSERT_EQ(with.player[i], without.player[i]) << "step " << i;
+}
+
+TEST(GhostRun, TheCourseDigestChangesWithAnyEditOfTheStagesMaps) {
+    playtest::PlayWorld world;
+    const uint32_t stage1 = GameMapLayer::courseDigest(1);
+    EXPECT_EQ(GameMapLayer::courseDigest(1), stage1);
+    EXPECT_NE(GameMapLayer::courseDigest(2), stage1);
+
+    // One byte of the third section changed, in a root searched before the built-in one.
+    testsupport::TempDir root("course");
+    std::filesystem::create_directories(root / "data");
+    std::ifstream in(testsupport::assetPath("data/map1_3.tmx"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    text[text.size() / 2] ^= 1;
+    std::ofstream(root / "data/map1_3.tmx", std::ios::binary) << text;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<std::string> roots = files->getAssetRoots();
+    roots.insert(roots.begin(), root.path());
+    files->setAssetRoots(roots);
+    EXPECT_NE(GameMapLayer::courseDigest(1), stage1);
+    roots.erase(roots.begin());
+    files->setAssetRoots(roots);
+    EXPECT_EQ(GameMapLayer::courseDigest(1), stage1);
 }
 
 TEST(GhostRun, NoGhostWithTheSwitchOffOrWithoutARecord) {

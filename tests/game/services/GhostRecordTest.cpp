@@ -1,7 +1,7 @@
 // The ghost record: what it encodes comes back whole, it stays a few hundred characters for a
 // stage's run, and a text that is malformed, cut, altered, of another version or oversized is
 // refused with a reason; the store keeps one record per mode and stage, refuses a bad or stale
-// one with one line naming the store and the key, and removes it when a best has none.
+// one (of an older best or other maps) with one line naming the store and the key, and removes it when a best has none.
 #include <engine/UserDefault.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@ namespace {
 GhostRecord sampleRecord(size_t touches) {
     GhostRecord record;
     record.score = 7321;
+    record.course = 0x5eed1234u;
     record.frameTime = 1.0f / 60.0f;
     // A slow run steered with the one-switch jet on.
     record.timeScale = 0.75f;
@@ -38,6 +39,7 @@ GhostRecord sampleRecord(size_t touches) {
 
 void expectSame(const GhostRecord& a, const GhostRecord& b) {
     EXPECT_EQ(a.score, b.score);
+    EXPECT_EQ(a.course, b.course);
     EXPECT_EQ(a.frameTime, b.frameTime);
     EXPECT_EQ(a.timeScale, b.timeScale);
     EXPECT_EQ(a.oneSwitchJet, b.oneSwitchJet);
@@ -79,7 +81,7 @@ TEST(GhostRecord, RefusesWhatIsNotAWholeRecordOfThisVersion) {
     std::string flipped = good;
     flipped[good.size() / 2] = flipped[good.size() / 2] == 'A' ? 'B' : 'A';
     std::vector<uint8_t> otherVersion = payloadOf(good);
-    otherVersion[0] = 3;
+    otherVersion[0] = 2;
     std::vector<uint8_t> trailing = payloadOf(good);
     trailing.push_back(0);
     std::vector<uint8_t> bigScore = payloadOf(good);
@@ -87,9 +89,9 @@ TEST(GhostRecord, RefusesWhatIsNotAWholeRecordOfThisVersion) {
     std::vector<uint8_t> cut = payloadOf(good);
     cut.resize(cut.size() - 3);
     std::vector<uint8_t> zeroTime = payloadOf(good);
-    for (int i = 3; i < 7; ++i) zeroTime[i] = 0;
+    for (int i = 7; i < 11; ++i) zeroTime[i] = 0;  // after the version, score and course
     std::vector<uint8_t> zeroSpeed = payloadOf(good);
-    for (int i = 7; i < 11; ++i) zeroSpeed[i] = 0;
+    for (int i = 11; i < 15; ++i) zeroSpeed[i] = 0;
 
     const struct {
         const char* what;
@@ -101,7 +103,7 @@ TEST(GhostRecord, RefusesWhatIsNotAWholeRecordOfThisVersion) {
         {"not base64", good.substr(0, 9) + "!!!!" + good.substr(13), "not a ghost record"},
         {"cut short", good.substr(0, good.size() - 4), "checksum"},
         {"altered", flipped, "checksum"},
-        {"another version", signedText(otherVersion), "version 3"},
+        {"another version", signedText(otherVersion), "version 2"},
         {"bytes after the touches", signedText(trailing), "after its touches"},
         {"score out of range", signedText(bigScore), "header"},
         {"touches cut short", signedText(cut), "cut short"},
@@ -142,13 +144,13 @@ TEST_F(GhostStoreTest, KeepsOneRecordPerModeAndStageWithItsBest) {
     GhostStore::save(GAME_MODE_NORMAL, 2, &record);
     reopen();
     platformtest::LogCapture log;
-    const std::optional<GhostRecord> loaded = GhostStore::load(GAME_MODE_NORMAL, 2);
+    const std::optional<GhostRecord> loaded = GhostStore::load(GAME_MODE_NORMAL, 2, record.course);
     ASSERT_TRUE(loaded.has_value());
     expectSame(*loaded, record);
     EXPECT_TRUE(engine::UserDefault::getInstance()->hasKey("Vornack_Ghost_0_2"));
     // None stored: no ghost and nothing to say.
-    EXPECT_FALSE(GhostStore::load(GAME_MODE_PREMIUM, 2).has_value());
-    EXPECT_FALSE(GhostStore::load(GAME_MODE_NORMAL, 3).has_value());
+    EXPECT_FALSE(GhostStore::load(GAME_MODE_PREMIUM, 2, record.course).has_value());
+    EXPECT_FALSE(GhostStore::load(GAME_MODE_NORMAL, 3, record.course).has_value());
     EXPECT_TRUE(log.lines().empty());
 
     GhostStore::save(GAME_MODE_NORMAL, 2, nullptr);
@@ -163,16 +165,18 @@ TEST_F(GhostStoreTest, RefusesABadOrStaleRecordWithOneLine) {
         const char* what;
         std::string text;
         int64_t best;
+        uint32_t course;
         const char* reason;
     } cases[] = {
-        {"corrupt", record.encode().substr(0, 20), record.score, "not a ghost record"},
-        {"of an older best", record.encode(), record.score + 100, "the stage's best is"},
+        {"corrupt", record.encode().substr(0, 20), record.score, record.course, "not a ghost record"},
+        {"of an older best", record.encode(), record.score + 100, record.course, "the stage's best is"},
+        {"of edited maps", record.encode(), record.score, record.course + 1, "on other maps"},
     };
     for (const auto& c : cases) {
         BestScores::set(GAME_MODE_NORMAL, 1, 1, c.best);
         engine::UserDefault::getInstance()->setStringForKey("Vornack_Ghost_0_1", c.text);
         platformtest::LogCapture log;
-        EXPECT_FALSE(GhostStore::load(GAME_MODE_NORMAL, 1).has_value()) << c.what;
+        EXPECT_FALSE(GhostStore::load(GAME_MODE_NORMAL, 1, c.course).has_value()) << c.what;
         const std::string line = log.only(engine::LogLevel::Error);
         EXPECT_NE(line.find("GHOST"), std::string::npos) << c.what << ": " << line;
         EXPECT_NE(line.find(folder + "/store.sqlite: Vornack_Ghost_0_1"), std::string::npos) << c.what << ": " << line;
