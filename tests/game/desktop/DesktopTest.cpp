@@ -306,8 +306,11 @@ TEST_F(DesktopTest, TheStageSelectsSwitchesAndDeathCellsAreButtonsOfTheFocusLike
         const std::vector<engine::MenuItem*> items = DesktopControls::focusableItems();
         return std::find(items.begin(), items.end(), item) != items.end();
     };
-    // Outside practice a cell is only a picture; the switch is a button.
+    // Outside practice a cell is only a picture; the switches are buttons.
     EXPECT_TRUE(focusable(practice));
+    engine::Node* ghostMenu = select->getChildByTag(SelectStageLayer::TAG_GHOST_MENU);
+    ASSERT_NE(ghostMenu, nullptr);
+    EXPECT_TRUE(focusable(dynamic_cast<engine::MenuItem*>(ghostMenu->getChildByTag(SelectStageLayer::TAG_GHOST_ITEM))));
     EXPECT_FALSE(focusable(stripCell(1, 0)));
 
     // Tab reaches the switch, and Enter turns it on: the cells become buttons too.
