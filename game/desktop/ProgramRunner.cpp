@@ -426,8 +426,9 @@ int runVornackProgram(int argc, const char* const* argv, const std::vector<std::
 
     initGameLibrary();
     // Decoded while the display is reached and the window and its renderer start, which keeps
-    // the main thread waiting for a while. A headless run decodes them into its textures instead.
-    if (!options.headless) GameApplication::preloadLaunchPictures();
+    // the main thread waiting for a while. A headless run decodes them into its textures instead
+    // (a copy beside each texture would be made for nothing).
+    if (!options.headless && !engine::isDisplayUnlikely()) GameApplication::preloadLaunchPictures();
     const bool headless = options.headless || !engine::isDisplayAvailable();
     int status = headless ? runHeadless(options, *getGameApplication(), driver, firstFrame)
                           : runWindow(options, *getGameApplication(), driver, host, firstFrame);

@@ -157,6 +157,9 @@ bool requestShortTimeSlices();
 // releaseDisplayCheck() lets it go when no window follows.
 bool isDisplayAvailable();
 void releaseDisplayCheck();
+// True when the environment makes a window unlikely before anything is tried: SDL_VIDEODRIVER
+// names the dummy or offscreen driver, or (on Linux) neither DISPLAY nor WAYLAND_DISPLAY is set.
+bool isDisplayUnlikely();
 
 // Puts UTF-8 text on the system clipboard; false without a window (SDL's video not running, as
 // in headless runs, where it does nothing) or, with one error line, when SDL refuses it.

@@ -565,6 +565,18 @@ int runWindowLoop(Application& app, const WindowOptions& options) {
     return loop.run();
 }
 
+bool isDisplayUnlikely() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return true;
+#if defined(__linux__) && !defined(__ANDROID__)
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return !(x && *x) && !(wayland && *wayland);
+#else
+    return false;
+#endif
+}
+
 bool isDisplayAvailable() {
     if (g_checkHoldsVideo) return true;
     const char* driver = std::getenv("SDL_VIDEODRIVER");

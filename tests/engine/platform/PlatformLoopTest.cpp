@@ -14,12 +14,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LogCapture.h"
@@ -506,3 +509,58 @@ TEST_F(WindowLoopTest, StopsAfterTheGivenFramesAndReportsAFailedLaunch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets (or, with null, removes) environment variables for its lifetime.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            if (value) {
+                setenv(name, value, 1);
+            } else {
+                unsetenv(name);
+            }
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+}  // namespace
+
+// The early guess, before SDL is asked: only a named dummy driver or a session without a display
+// server's address rules a window out.
+TEST(DisplayGuessTest, TheEnvironmentRulesAWindowOutOnlyWithoutADisplayOrWithTheDummyDriver) {
+    const struct {
+        const char* videoDriver;
+        const char* x;
+        const char* wayland;
+        bool unlikely;
+    } cases[] = {
+        {"dummy", ":0", nullptr, true},    {"offscreen", nullptr, "wayland-0", true},
+        {nullptr, nullptr, nullptr, true}, {nullptr, "", "", true},
+        {nullptr, ":99", nullptr, false},  {nullptr, nullptr, "wayland-0", false},
+        {"x11", ":1", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.videoDriver ? c.videoDriver : "-") + " " + (c.x ? c.x : "-") + " " +
+                     (c.wayland ? c.wayland : "-"));
+        const ScopedEnvironment environment(
+            {{"SDL_VIDEODRIVER", c.videoDriver}, {"DISPLAY", c.x}, {"WAYLAND_DISPLAY", c.wayland}});
+        EXPECT_EQ(engine::isDisplayUnlikely(), c.unlikely);
+    }
+}
