@@ -130,7 +130,9 @@ private:
         fitWindowToScreen(request, design_, usable.w, usable.h, width, height);
         // Made as a window and switched to fullscreen once it is on screen: a window made (or
         // switched) fullscreen before it is mapped can stay unmapped under an X window manager.
-        const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+        // It is shown once its size hints and renderer are set, so the window manager is asked
+        // to map it once, as it will stay, rather than see it changed while it maps it.
+        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
         window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                    height, flags);
         if (!window_) {
@@ -150,6 +152,7 @@ private:
         pacer_ = FramePacer(displayRefreshRate(window_));
         // A renderer that cannot wait for the display (SDL's software one) is paced by the clock.
         if (!backend_->setVsync(pacer_.usesVsync()) && pacer_.usesVsync()) pacer_ = FramePacer(0);
+        SDL_ShowWindow(window_);
         viewport_ = letterboxGame(outputWidth(backend_.get()), outputHeight(backend_.get()), design_);
         return true;
     }
