@@ -6,10 +6,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 
 #include "LogCapture.h"
+#include "TempStoreTest.h"
 #include "TestSupport.h"
 #include "play/PracticeRecord.h"
 #include "services/Base64Text.h"
@@ -159,23 +159,9 @@ TEST(PracticeRecordTest, RefusesRecordsThatAreNotWholeAndConsistent) {
     }
 }
 
-class PracticeRecordStoreTest : public ::testing::Test {
+class PracticeRecordStoreTest : public testsupport::TempStoreTest {
 protected:
-    void SetUp() override {
-        folder = testsupport::makeTempDir("practice-record");
-        engine::UserDefault::getInstance()->open(folder + "/store.sqlite");
-    }
-    void TearDown() override {
-        engine::UserDefault::destroyInstance();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    // What the next launch finds.
-    void reopen() {
-        engine::UserDefault::destroyInstance();
-        engine::UserDefault::getInstance()->open(folder + "/store.sqlite");
-    }
-    std::string folder;
+    PracticeRecordStoreTest() : TempStoreTest("practice-record") {}
 };
 
 TEST_F(PracticeRecordStoreTest, SurvivesARestartAndAMalformedOneIsRefusedWithOneLine) {

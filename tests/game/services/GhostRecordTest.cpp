@@ -5,11 +5,11 @@
 #include <engine/UserDefault.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "LogCapture.h"
+#include "TempStoreTest.h"
 #include "TestSupport.h"
 #include "services/Base64Text.h"
 #include "services/BestScores.h"
@@ -72,7 +72,9 @@ TEST(GhostRecord, ComesBackWholeAndStaysSmall) {
         ASSERT_TRUE(GhostRecord::decode(text, back, error)) << error;
         expectSame(back, record);
         // A stage's run of 150 taps (300 touches) fits in a few hundred characters.
-        if (touches == 150) EXPECT_LT(text.size(), 600u);
+        if (touches == 150) {
+            EXPECT_LT(text.size(), 600u);
+        }
     }
 }
 
@@ -119,22 +121,9 @@ TEST(GhostRecord, RefusesWhatIsNotAWholeRecordOfThisVersion) {
     }
 }
 
-class GhostStoreTest : public ::testing::Test {
+class GhostStoreTest : public testsupport::TempStoreTest {
 protected:
-    void SetUp() override {
-        folder = testsupport::makeTempDir("ghosts");
-        engine::UserDefault::getInstance()->open(folder + "/store.sqlite");
-    }
-    void TearDown() override {
-        engine::UserDefault::destroyInstance();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    void reopen() {
-        engine::UserDefault::destroyInstance();
-        engine::UserDefault::getInstance()->open(folder + "/store.sqlite");
-    }
-    std::string folder;
+    GhostStoreTest() : TempStoreTest("ghosts") {}
 };
 
 TEST_F(GhostStoreTest, KeepsOneRecordPerModeAndStageWithItsBest) {

@@ -3,31 +3,17 @@
 #include <engine/UserDefault.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
+#include "TempStoreTest.h"
 #include "TestSupport.h"
 #include "services/PlayOptions.h"
 
 namespace {
 
-class PlayOptionsTest : public ::testing::Test {
+class PlayOptionsTest : public testsupport::TempStoreTest {
 protected:
-    void SetUp() override {
-        folder = testsupport::makeTempDir("options");
-        engine::UserDefault::getInstance()->open(folder + "/store.sqlite");
-    }
-    void TearDown() override {
-        engine::UserDefault::destroyInstance();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    // What the next process finds: only flushed values.
-    void reopen() {
-        engine::UserDefault::destroyInstance();
-        engine::UserDefault::getInstance()->open(folder + "/store.sqlite");
-    }
-    std::string folder;
+    PlayOptionsTest() : TempStoreTest("options") {}
 };
 
 TEST_F(PlayOptionsTest, OffUntilSetThenKeptUnderTheirOwnKeysAcrossARestart) {

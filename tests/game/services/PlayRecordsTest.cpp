@@ -3,31 +3,17 @@
 #include <engine/UserDefault.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
+#include "TempStoreTest.h"
 #include "TestSupport.h"
 #include "services/PlayRecords.h"
 
 namespace {
 
-class PlayRecordsTest : public ::testing::Test {
+class PlayRecordsTest : public testsupport::TempStoreTest {
 protected:
-    void SetUp() override {
-        folder = testsupport::makeTempDir("records");
-        engine::UserDefault::getInstance()->open(folder + "/store.sqlite");
-    }
-    void TearDown() override {
-        engine::UserDefault::destroyInstance();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    // What the next process finds.
-    void reopen() {
-        engine::UserDefault::destroyInstance();
-        engine::UserDefault::getInstance()->open(folder + "/store.sqlite");
-    }
-    std::string folder;
+    PlayRecordsTest() : TempStoreTest("records") {}
 };
 
 TEST(PlayRecordsCells, ATenthOfTheCourseEach) {
