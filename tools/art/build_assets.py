@@ -52,18 +52,21 @@ FONT_COPIES = [
 
 
 def play_sheet():
-    """Everything drawn on the play field; the enemy batch node draws from this texture."""
+    """Everything a run draws but the help pictures: the play field (the enemy batch node draws
+    from this texture), the head-up display, the pause and loading overlays and the stage
+    backgrounds."""
     frames = player.frames()
     frames.update(figures.frames())
+    frames.update(ui.hud_frames())
+    frames.update(scenery.stage_background_frames())
     return frames
 
 
-def interface_sheet():
-    """Head-up display, pause and loading overlays, stage select and the stage backgrounds."""
-    frames = ui.hud_frames()
-    frames.update(ui.select_frames())
+def select_sheet():
+    """The stage select alone: a run never draws it, so a run started on the command line leaves
+    this texture's pixels unread."""
+    frames = ui.select_frames()
     frames["main_select_back.png"] = scenery.select_back()
-    frames.update(scenery.stage_background_frames())
     return frames
 
 
@@ -95,7 +98,7 @@ def ending_sheet():
 # (sheet name, texture file name, function returning frame name -> art-resolution image)
 SHEETS = [
     ("main_gameimage_1", "main_gameimage_1.pvr.ccz", play_sheet),
-    ("main_gameimage_2", "main_gameimage_2.png", interface_sheet),
+    ("main_gameimage_2", "main_gameimage_2.png", select_sheet),
     ("help_gameimage", "help_gameimage.png", ui.help_frames),
     ("title_gameimage", "title_gameimage.png", title_sheet),
     ("ending_gameimage", "ending_gameimage.png", ending_sheet),
@@ -129,7 +132,7 @@ def build_sheets(out):
             if frame in seen:
                 raise ValueError("frame %s is in both %s and %s" % (frame, seen[frame], name))
             seen[frame] = name
-        texture, rects = sheets.pack(frames)
+        texture, rects = sheets.pack(frames, exact_edges=True)
         written.append(_write(out, "images/" + texture_name, sheets.texture_bytes(texture, texture_name)))
         written.append(_write(out, "images/%s.plist" % name,
                               sheets.plist_text(rects, texture_name, texture.size)))

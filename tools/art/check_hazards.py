@@ -6,7 +6,7 @@ under simulated protanopia or deuteranopia.
 
 Deadly things are the enemy frames of main_gameimage_1 and the hazard tiles (spikes, lava, fire
 brick, warning stripes); harmless things are the other tiles, the stage background pictures of
-main_gameimage_2 and the play layer's sky. A picture's dominant colours are those that cover at
+main_gameimage_1 and the play layer's sky. A picture's dominant colours are those that cover at
 least DOMINANT_SHARE of its pixels, the outline ink left out (every figure shares it, and it tells
 shapes apart by value, not by colour). Every dominant colour of a deadly thing must stay
 MIN_DIFFERENCE CIEDE2000 units from every dominant colour of every harmless thing, for each
@@ -37,7 +37,7 @@ ENEMY_FAMILIES = ("main_enemy_", "main_toge_ball_", "main_fire_", "main_fireline
 HAZARD_TILES = ("spikes_up", "spikes_down", "spikes_left", "spikes_right", "lava_top", "lava",
                 "fire_brick", "hazard_stripe")
 BACKGROUND_PREFIX = "bg_"
-PLAY_SHEET, BACKGROUND_SHEET, TILES = "main_gameimage_1", "main_gameimage_2", "stage_tiles"
+PLAY_SHEET, BACKGROUND_SHEET, TILES = "main_gameimage_1", "main_gameimage_1", "stage_tiles"
 
 
 def hex_code(rgb):

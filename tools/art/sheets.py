@@ -102,8 +102,28 @@ def _candidate_sizes(min_area):
     return sorted(sizes, key=lambda s: (s[0] * s[1], abs(s[0] - s[1]), -s[0]))
 
 
-def pack(frames):
+def _single(value):
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+def _edges_survive_texture_coordinates(placed, sizes, width, height):
+    """True when every frame edge, turned into a single-precision texture coordinate (edge / side)
+    and back (coordinate * side), is the same pixel edge again: the renderer then samples each
+    frame from exactly its own rectangle, wherever the packer put it."""
+    for name, (x, y) in placed.items():
+        w, h = sizes[name]
+        for edge, side in ((x, width), (x + w, width), (y, height), (y + h, height)):
+            if _single(_single(_single(edge) / side) * side) != edge:
+                return False
+    return True
+
+
+def pack(frames, exact_edges=False):
     """Packs frames (name -> RGBA image) into the smallest texture (sides multiples of SIDE_STEP) that holds them.
+
+    With `exact_edges`, only layouts whose frame edges come back exactly from texture coordinates
+    are taken (see _edges_survive_texture_coordinates), so a frame draws the same pixels in any
+    sheet it is moved to.
 
     Returns (texture image, name -> (x, y, w, h)). Raises ValueError when nothing up to
     MAX_SIDE x MAX_SIDE fits: the caller must split its sheet.
@@ -114,7 +134,7 @@ def pack(frames):
     for width, height in _candidate_sizes(min_area):
         # Padding sits right and below each frame; the last column and row need none.
         placed = _pack_into(sizes, width + PADDING, height + PADDING)
-        if placed is None:
+        if placed is None or (exact_edges and not _edges_survive_texture_coordinates(placed, sizes, width, height)):
             continue
         texture = Image.new("RGBA", (width, height), (0, 0, 0, 0))
         rects = {}

@@ -106,6 +106,32 @@ class Packer(unittest.TestCase):
         self.assertEqual(first[1], second[1])
         self.assertEqual(first[0].tobytes(), second[0].tobytes())
 
+    def test_exact_edges_come_back_from_single_precision_coordinates(self):
+        def single(value):
+            return struct.unpack("f", struct.pack("f", value))[0]
+
+        def inexact_edges(texture, rects):
+            out = []
+            for name, (x, y, w, h) in rects.items():
+                for edge, side in ((x, texture.width), (x + w, texture.width), (y, texture.height),
+                                   (y + h, texture.height)):
+                    if single(single(single(edge) / side) * side) != edge:
+                        out.append((name, edge, side))
+            return out
+
+        inexact_plain_layouts = 0
+        for seed in (3, 7, 11, 19):
+            rng = random.Random(seed)
+            frames = {"f%02d.png" % i: _image(rng.randint(20, 300), rng.randint(20, 300), i) for i in range(24)}
+            with self.subTest(seed=seed):
+                texture, rects = sheets.pack(frames, exact_edges=True)
+                self.assertEqual(inexact_edges(texture, rects), [])
+                for name, (x, y, w, h) in rects.items():
+                    self.assertEqual(texture.crop((x, y, x + w, y + h)).tobytes(), frames[name].tobytes(), name)
+                inexact_plain_layouts += bool(inexact_edges(*sheets.pack(frames)))
+        # The cases are only worth having if a plain layout would have drawn from a wrong edge.
+        self.assertGreater(inexact_plain_layouts, 0)
+
     def test_too_much_for_one_texture_is_an_error(self):
         frames = {"%d.png" % i: Image.new("RGBA", (1500, 1500)) for i in range(2)}
         with self.assertRaises(ValueError):
@@ -470,7 +496,7 @@ class CommittedShapeCues(unittest.TestCase):
                  ("spikes_right", 90, True), ("lava_top", 0, True), ("grass_tuft", 0, False),
                  ("rock", 0, False), ("bg_near_2.png", 0, False)]
         for name, turn, sharp in cases:
-            img = self.tiles[name] if name in self.tiles else _art(_load_sheet("main_gameimage_2")[name])
+            img = self.tiles[name] if name in self.tiles else _art(self.frames[name])
             with self.subTest(name):
                 tops = _points(img.rotate(turn, expand=True))
                 if sharp:
