@@ -62,10 +62,16 @@ const std::vector<std::string>& GameApplication::launchSheets() {
     return sheets;
 }
 
+const std::string& GameApplication::selectSheet() {
+    static const std::string sheet = "main_gameimage_2.plist";
+    return sheet;
+}
+
 void GameApplication::preloadLaunchPictures() {
     engine::FileUtils::getInstance()->setSearchPaths(searchPaths());
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (const std::string& sheet : launchSheets()) frames->preloadTextureOfFile(sheet);
+    for (const std::string& sheet : launchSheets())
+        if (!startsInPlay() || sheet != selectSheet()) frames->preloadTextureOfFile(sheet);
     if (!startsInPlay()) frames->preloadTextureOfFile(TitleLayer::SHEET);
 }
 
@@ -106,7 +112,12 @@ bool GameApplication::applicationDidFinishLaunching() {
     setWindowSize(win.width, win.height);
 
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (const std::string& sheet : launchSheets()) frames->addSpriteFramesWithFile(sheet);
+    for (const std::string& sheet : launchSheets()) {
+        if (startsInPlay() && sheet == selectSheet())
+            frames->addSpriteFramesReadingPixelsOnFirstDraw(sheet);
+        else
+            frames->addSpriteFramesWithFile(sheet);
+    }
 
     if (engine::Scene* scene = firstScene()) {
         director->runWithScene(scene);

@@ -35,6 +35,9 @@ public:
     static const std::vector<std::string>& searchPaths();
     // The sprite sheets loaded at launch and kept for the life of the process, in load order.
     static const std::vector<std::string>& launchSheets();
+    // The launch sheet that only the stage select draws: a run started on the command line
+    // registers its frames but reads its pixels only if the select is shown.
+    static const std::string& selectSheet();
     // Starts decoding the pictures of the first frame (the launch sheets' textures and, when the
     // title comes first, the title's) on worker threads, so that they are ready by the time
     // launching needs them; a window calls it before it opens. Launching calls it too; the

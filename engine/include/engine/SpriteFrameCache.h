@@ -26,6 +26,9 @@ public:
     // The same with the texture named by the caller (found through FileUtils).
     bool addSpriteFramesWithFile(const std::string& plistName, const std::string& textureName);
     bool addSpriteFramesWithFile(const std::string& plistName, Texture2D* texture);
+    // The same as addSpriteFramesWithFile(plistName), but the texture's pixels are read when it is
+    // first drawn (TextureCache::addImageAtPathUnread): for a sheet that may never be drawn.
+    bool addSpriteFramesReadingPixelsOnFirstDraw(const std::string& plistName);
     // Starts decoding the texture of the sheet found under `plistName` on a worker thread (see
     // TextureCache::preloadImage), so that the load of the sheet only finishes it. Does nothing
     // for a sheet loaded already, or one whose faults the load will then report.
@@ -62,7 +65,8 @@ private:
     SpriteFrameCache() = default;
     ~SpriteFrameCache();
     std::string sheetKeyFor(const std::string& plistName) const;
-    bool addSheetAtPath(const std::string& plistName, Texture2D* texture, const std::string* textureName);
+    bool addSheetAtPath(const std::string& plistName, Texture2D* texture, const std::string* textureName,
+                        bool pixelsOnFirstDraw = false);
     // The full path of a sheet's texture (named by the caller, else by its metadata, else the
     // sheet's name with ".png"), or empty, with one "SHEET" error line unless `quiet`.
     static std::string texturePathOfSheet(const std::string& plistName, const std::string& sheetPath,

@@ -21,6 +21,9 @@ public:
                                      RenderBackend* backend, std::string* error = nullptr);
     // Takes over a device texture `backend` made (finished from rows written elsewhere).
     static Texture2D* createWithHandle(int width, int height, TextureHandle handle, RenderBackend* backend);
+    // A texture of that size whose pixels are read from its file (setPath) on first use, as after
+    // unloadPixels. With no backend it keeps its size only, like every texture then.
+    static Texture2D* createUnread(int width, int height, RenderBackend* backend);
     ~Texture2D() override;
 
     int getPixelsWide() const { return width_; }

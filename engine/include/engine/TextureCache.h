@@ -29,6 +29,9 @@ public:
     Texture2D* addImage(const std::string& name);
     // The same for a file given by full path (a sheet's texture resolved beside it).
     Texture2D* addImageAtPath(const std::string& fullPath);
+    // The same, but only the file's header is read now: the pixels are read on the texture's
+    // first use (Texture2D::createUnread), or come from a preload of the file already begun.
+    Texture2D* addImageAtPathUnread(const std::string& fullPath);
     // Starts decoding the file found under `name` on a worker thread, so that the addImage that
     // later asks for it only finishes the texture (a screen's sheet read while the screen before
     // it is still showing, the first screen's while the window opens). Without a backend yet the

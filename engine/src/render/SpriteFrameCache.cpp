@@ -211,6 +211,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
     return addSheetAtPath(plistName, nullptr, nullptr);
 }
 
+bool SpriteFrameCache::addSpriteFramesReadingPixelsOnFirstDraw(const std::string& plistName) {
+    return addSheetAtPath(plistName, nullptr, nullptr, true);
+}
+
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName, const std::string& textureName) {
     return addSheetAtPath(plistName, nullptr, &textureName);
 }
@@ -281,8 +285,8 @@ void SpriteFrameCache::preloadTextureOfFile(const std::string& plistName) {
     if (!texturePath.empty()) TextureCache::getInstance()->preloadImageAtPath(texturePath);
 }
 
-bool SpriteFrameCache::addSheetAtPath(const std::string& plistName, Texture2D* texture,
-                                      const std::string* textureName) {
+bool SpriteFrameCache::addSheetAtPath(const std::string& plistName, Texture2D* texture, const std::string* textureName,
+                                      bool pixelsOnFirstDraw) {
     // Absolute paths (the asset checker's command line) are read as they are; names are searched.
     std::string sheetPath =
         FileUtils::isSafeRelativeName(plistName) ? FileUtils::getInstance()->fullPathForFilename(plistName) : plistName;
@@ -304,7 +308,9 @@ bool SpriteFrameCache::addSheetAtPath(const std::string& plistName, Texture2D* t
     if (!texture) {
         const std::string texturePath = texturePathOfSheet(plistName, sheetPath, sheet, textureName, false);
         if (texturePath.empty()) return false;
-        texture = TextureCache::getInstance()->addImageAtPath(texturePath);
+        TextureCache* textures = TextureCache::getInstance();
+        texture =
+            pixelsOnFirstDraw ? textures->addImageAtPathUnread(texturePath) : textures->addImageAtPath(texturePath);
         if (!texture) return false;  // the texture cache logged why
     }
 

@@ -70,6 +70,12 @@ Texture2D* Texture2D::createWithHandle(int width, int height, TextureHandle hand
     return texture;
 }
 
+Texture2D* Texture2D::createUnread(int width, int height, RenderBackend* backend) {
+    Texture2D* texture = createWithHandle(width, height, nullptr, backend);
+    texture->unloaded_ = backend != nullptr;
+    return texture;
+}
+
 bool Texture2D::unloadPixels() {
     if (!backend_ || !handle_ || path_.empty()) return false;
     backend_->destroyTexture(handle_);

@@ -243,6 +243,27 @@ Texture2D* TextureCache::addImageAtPath(const std::string& fullPath) {
     return texture;
 }
 
+Texture2D* TextureCache::addImageAtPathUnread(const std::string& fullPath) {
+    if (textures_.count(fullPath) || preloads_.count(fullPath)) return addImageAtPath(fullPath);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!FileUtils::readFileAtPath(fullPath, bytes, &error)) {
+        ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.empty() ? "cannot read" : error.c_str());
+        return nullptr;
+    }
+    ImageReader reader;
+    if (!reader.open(bytes.data(), bytes.size(), &error)) {
+        ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());
+        return nullptr;
+    }
+    if (!withinBudget(fullPath, reader.getWidth(), reader.getHeight())) return nullptr;
+    Texture2D* texture = Texture2D::createUnread(reader.getWidth(), reader.getHeight(), backend_);
+    texture->setPath(fullPath);
+    texture->retain();
+    textures_[fullPath] = texture;
+    return texture;
+}
+
 void TextureCache::addTexture(const std::string& key, Texture2D* texture) {
     if (!texture) return;
     texture->retain();

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -292,6 +293,66 @@ TEST_F(SheetTest, UnusedSheetsGiveUpTheirPixelsUntilDrawnAgain) {
     EXPECT_EQ(texture->getHandle(), nullptr);
     ASSERT_EQ(log.errors().size(), 1u) << "read once, not on every draw";
     EXPECT_NE(log.errors()[0].find("sheet.png"), std::string::npos) << log.errors()[0];
+}
+
+// A sheet whose pixels wait for its first draw has all its frames at once, over a texture of the
+// file's size that nothing has been made for yet; the first draw reads the same pixels a plain
+// load would have. A preload already begun is finished instead; a file that cannot be read
+// refuses the sheet at once, with one line naming it.
+TEST_F(SheetTest, ASheetReadOnFirstDrawHasItsFramesNowAndItsPixelsWhenDrawn) {
+    rendertest::RecordingBackend backend;
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    textures->setRenderBackend(&backend);
+    struct Detach {  // the textures go before the backend that made them, on any way out
+        ~Detach() {
+            SpriteFrameCache::getInstance()->removeSpriteFrames();
+            engine::TextureCache::getInstance()->removeAllTextures();
+            engine::AutoreleasePool::drain();
+            engine::TextureCache::getInstance()->setRenderBackend(nullptr);
+        }
+    } detach;
+    std::vector<uint8_t> file;
+    engine::ImageRGBA picture;
+    ASSERT_TRUE(engine::FileUtils::readFileAtPath(testsupport::fixturePath("render/sheet.png"), file));
+    ASSERT_TRUE(engine::decodeImage(file.data(), file.size(), picture, nullptr));
+
+    for (const bool preloaded : {false, true}) {
+        SCOPED_TRACE(preloaded ? "a preload begun before" : "no preload");
+        if (preloaded) cache().preloadTextureOfFile("sheet_first.plist");
+        ASSERT_TRUE(cache().addSpriteFramesReadingPixelsOnFirstDraw("sheet_first.plist"));
+        ASSERT_NE(frame("first_only.png"), nullptr);
+        EXPECT_EQ(frame("first_only.png")->getRectInPixels(), Rect(32, 0, 8, 8));
+        engine::Texture2D* texture = frame("shared.png")->getTexture();
+        EXPECT_EQ(texture->getPixelsWide(), picture.width);
+        EXPECT_EQ(texture->getPixelsHigh(), picture.height);
+        EXPECT_EQ(texture->isUnloaded(), !preloaded);
+        EXPECT_EQ(backend.pixels.size(), preloaded ? 1u : 0u) << "device textures made before any draw";
+        ASSERT_NE(texture->getHandle(), nullptr);
+        EXPECT_FALSE(texture->isUnloaded());
+        EXPECT_EQ(backend.pixels[texture->getHandle()], picture.pixels);
+        cache().removeSpriteFrames();
+        textures->removeAllTextures();
+        engine::AutoreleasePool::drain();
+        backend.pixels.clear();
+    }
+
+    const testsupport::TempDir temp("unreadsheet");
+    std::filesystem::copy_file(testsupport::fixturePath("render/sheet_first.plist"), temp / "sheet_first.plist");
+    engine::FileUtils::getInstance()->setAssetRoots({temp.path()});
+    struct Fault {
+        const char* what;
+        const char* textureBytes;  // null: no texture file
+    };
+    for (const Fault& fault : {Fault{"no texture file", nullptr}, Fault{"not a picture", "not a picture at all"}}) {
+        SCOPED_TRACE(fault.what);
+        std::filesystem::remove(temp / "sheet.png");
+        if (fault.textureBytes) std::ofstream(temp / "sheet.png", std::ios::binary) << fault.textureBytes;
+        rendertest::LogCapture log;
+        EXPECT_FALSE(cache().addSpriteFramesReadingPixelsOnFirstDraw("sheet_first.plist"));
+        EXPECT_EQ(frame("shared.png"), nullptr);
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_NE(log.errors()[0].find("sheet"), std::string::npos) << log.errors()[0];
+    }
 }
 
 TEST_F(SheetTest, BadFrameEntriesAreSkippedOneByOne) {
