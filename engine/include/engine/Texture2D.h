@@ -42,6 +42,8 @@ public:
     bool unloadPixels();
     // True while the pixels are unloaded and not yet read again.
     bool isUnloaded() const { return unloaded_; }
+    // True while the pixels of a texture made by createUnread have not been read yet.
+    bool isUnread() const { return unread_; }
 
 private:
     Texture2D() = default;
@@ -52,6 +54,7 @@ private:
     // Filled again on use after unloadPixels: the texture itself is unchanged for its users.
     mutable TextureHandle handle_ = nullptr;
     mutable bool unloaded_ = false;
+    mutable bool unread_ = false;
     RenderBackend* backend_ = nullptr;
     std::string path_;
 };

@@ -42,7 +42,8 @@ public:
     // The same for a file given by full path (a sheet's texture resolved beside it).
     void preloadImageAtPath(const std::string& fullPath);
     // Starts reading back, on worker threads, the pixels of every cached texture whose pixels
-    // were unloaded (Texture2D::unloadPixels), so that their next use does not stall.
+    // were unloaded (Texture2D::unloadPixels), so that their next use does not stall. Textures
+    // never read yet (Texture2D::isUnread) are left alone: nothing has drawn them so far.
     void preloadUnloadedTextures();
     // A device texture of `width` x `height` made from the file at `fullPath` (a preload of it
     // finished, else read now): how an unloaded texture gets its pixels back. Null, with one

@@ -73,6 +73,7 @@ Texture2D* Texture2D::createWithHandle(int width, int height, TextureHandle hand
 Texture2D* Texture2D::createUnread(int width, int height, RenderBackend* backend) {
     Texture2D* texture = createWithHandle(width, height, nullptr, backend);
     texture->unloaded_ = backend != nullptr;
+    texture->unread_ = texture->unloaded_;
     return texture;
 }
 
@@ -88,6 +89,7 @@ TextureHandle Texture2D::reloadHandle() const {
     // Tried once: a file that went bad leaves a texture that draws nothing, not one that is read
     // and reported every frame.
     unloaded_ = false;
+    unread_ = false;
     handle_ = TextureCache::getInstance()->loadPixelsAtPath(path_, width_, height_);
     return handle_;
 }

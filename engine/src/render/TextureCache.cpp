@@ -88,7 +88,7 @@ void TextureCache::preloadImage(const std::string& name) {
 void TextureCache::preloadUnloadedTextures() {
     if (!backend_) return;
     for (const auto& entry : textures_)
-        if (entry.second->isUnloaded()) preloadImageAtPath(entry.second->getPath());
+        if (entry.second->isUnloaded() && !entry.second->isUnread()) preloadImageAtPath(entry.second->getPath());
 }
 
 void TextureCache::preloadImageAtPath(const std::string& fullPath) {

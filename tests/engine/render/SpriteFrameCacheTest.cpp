@@ -297,8 +297,8 @@ TEST_F(SheetTest, UnusedSheetsGiveUpTheirPixelsUntilDrawnAgain) {
 
 // A sheet whose pixels wait for its first draw has all its frames at once, over a texture of the
 // file's size that nothing has been made for yet; the first draw reads the same pixels a plain
-// load would have. A preload already begun is finished instead; a file that cannot be read
-// refuses the sheet at once, with one line naming it.
+// load would have. A preload already begun is finished instead; the read-back of unloaded sheets
+// leaves it unread; a file that cannot be read refuses the sheet at once, with one line naming it.
 TEST_F(SheetTest, ASheetReadOnFirstDrawHasItsFramesNowAndItsPixelsWhenDrawn) {
     rendertest::RecordingBackend backend;
     engine::TextureCache* textures = engine::TextureCache::getInstance();
@@ -339,6 +339,28 @@ TEST_F(SheetTest, ASheetReadOnFirstDrawHasItsFramesNowAndItsPixelsWhenDrawn) {
     const testsupport::TempDir temp("unreadsheet");
     std::filesystem::copy_file(testsupport::fixturePath("render/sheet_first.plist"), temp / "sheet_first.plist");
     engine::FileUtils::getInstance()->setAssetRoots({temp.path()});
+    // Whether the read-back began shows once the file is gone: only a begun one still has pixels.
+    for (const bool drawnBefore : {false, true}) {
+        SCOPED_TRACE(drawnBefore ? "drawn, then unloaded" : "never drawn");
+        std::filesystem::copy_file(testsupport::fixturePath("render/sheet.png"), temp / "sheet.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(cache().addSpriteFramesReadingPixelsOnFirstDraw("sheet_first.plist"));
+        engine::AutoreleasePool::drain();
+        engine::Texture2D* texture = frame("shared.png")->getTexture();
+        if (drawnBefore) {
+            ASSERT_NE(texture->getHandle(), nullptr);
+            ASSERT_EQ(cache().unloadUnusedSheetPixels(), 1);
+        }
+        EXPECT_EQ(texture->isUnread(), !drawnBefore);
+        textures->preloadUnloadedTextures();
+        std::filesystem::remove(temp / "sheet.png");
+        rendertest::LogCapture log;
+        EXPECT_EQ(texture->getHandle() != nullptr, drawnBefore);
+        EXPECT_EQ(log.errors().size(), drawnBefore ? 0u : 1u);
+        cache().removeSpriteFrames();
+        textures->removeAllTextures();
+        engine::AutoreleasePool::drain();
+    }
     struct Fault {
         const char* what;
         const char* textureBytes;  // null: no texture file
