@@ -7,6 +7,7 @@
 #include <engine/Menu.h>
 #include <engine/Scheduler.h>
 #include <engine/Sprite.h>
+#include <engine/SpriteFrameCache.h>
 
 #include <algorithm>
 
@@ -279,6 +280,9 @@ void GameScene::gameStart() {
     removeChildIfPresent(TAG_HELP);
     removeChildIfPresent(TAG_DIMMER);
     showPlayHelp(1);
+    // Sheets a run does not draw from (the stage select's, when the run was chosen there) give up
+    // their pixels until they are drawn again.
+    engine::SpriteFrameCache::getInstance()->unloadUnusedSheetPixels();
     runAction(engine::Sequence::create({
         engine::DelayTime::create(START_DELAY),
         engine::CallFunc::create([this]() {

@@ -15,6 +15,8 @@ class Scene;
 
 class SelectStageLayer : public engine::Layer, public PauseDelegate {
 public:
+    // The texture of the launch sheet only this screen draws from.
+    static constexpr const char* SHEET_TEXTURE = "main_gameimage_2.png";
     static constexpr int TAG_BACKGROUND = 1;
     static constexpr int TAG_HEADING = 3;
     static constexpr int TAG_BACK_ITEM = 6;

@@ -214,6 +214,9 @@ void TitleLayer::onEnter() {
 
 void TitleLayer::onEnterTransitionDidFinish() {
     engine::Scene::onEnterTransitionDidFinish();
+    // The stage select is one tap away: its pixels, unread or given up during a run, come back on a
+    // worker now rather than on its first frame (nothing happens when they are loaded).
+    engine::TextureCache::getInstance()->preloadImage(SelectStageLayer::SHEET_TEXTURE);
     setNewBadge();
     allUpperIconMenuVisible(getIsNeedToDisplay());
 }
