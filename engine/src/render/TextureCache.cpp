@@ -11,7 +11,22 @@
 namespace engine {
 namespace {
 TextureCache* sharedCache = nullptr;
+
+// Reads a picture file whole and opens its header (the reader reads from `bytes`); false with one
+// TEXTURE line naming the file when either fails.
+bool openPicture(const std::string& fullPath, std::vector<uint8_t>& bytes, ImageReader& reader) {
+    std::string error;
+    if (!FileUtils::readFileAtPath(fullPath, bytes, &error)) {
+        ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.empty() ? "cannot read" : error.c_str());
+        return false;
+    }
+    if (!reader.open(bytes.data(), bytes.size(), &error)) {
+        ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());
+        return false;
+    }
+    return true;
 }
+}  // namespace
 
 TextureCache* TextureCache::getInstance() {
     if (!sharedCache) sharedCache = new TextureCache();
@@ -213,17 +228,10 @@ Texture2D* TextureCache::addImageAtPath(const std::string& fullPath) {
         }
         texture = Texture2D::createWithHandle(width, height, handle, backend_);
     } else {
-        std::vector<uint8_t> bytes;
-        if (!FileUtils::readFileAtPath(fullPath, bytes, &error)) {
-            ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.empty() ? "cannot read" : error.c_str());
-            return nullptr;
-        }
         // Decoded straight into the texture: a sheet is never held twice.
+        std::vector<uint8_t> bytes;
         ImageReader reader;
-        if (!reader.open(bytes.data(), bytes.size(), &error)) {
-            ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());
-            return nullptr;
-        }
+        if (!openPicture(fullPath, bytes, reader)) return nullptr;
         // Checked from the header, before anything of that size is decoded.
         if (!withinBudget(fullPath, reader.getWidth(), reader.getHeight())) return nullptr;
         texture = Texture2D::createWithRows(
@@ -246,16 +254,8 @@ Texture2D* TextureCache::addImageAtPath(const std::string& fullPath) {
 Texture2D* TextureCache::addImageAtPathUnread(const std::string& fullPath) {
     if (textures_.count(fullPath) || preloads_.count(fullPath)) return addImageAtPath(fullPath);
     std::vector<uint8_t> bytes;
-    std::string error;
-    if (!FileUtils::readFileAtPath(fullPath, bytes, &error)) {
-        ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.empty() ? "cannot read" : error.c_str());
-        return nullptr;
-    }
     ImageReader reader;
-    if (!reader.open(bytes.data(), bytes.size(), &error)) {
-        ENGINE_LOG_ERROR("TEXTURE", "%s: %s", fullPath.c_str(), error.c_str());
-        return nullptr;
-    }
+    if (!openPicture(fullPath, bytes, reader)) return nullptr;
     if (!withinBudget(fullPath, reader.getWidth(), reader.getHeight())) return nullptr;
     Texture2D* texture = Texture2D::createUnread(reader.getWidth(), reader.getHeight(), backend_);
     texture->setPath(fullPath);

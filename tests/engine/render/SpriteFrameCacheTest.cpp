@@ -51,6 +51,16 @@ const ExpectedFrame EXPECTED[] = {
     {"square.png", Rect(40, 0, 16, 16), false, Vec2(0, 0), Size(16, 16)},
 };
 
+// The sheets and textures go before the backend that made them, on any way out of a test.
+struct DetachTexturesOnExit {
+    ~DetachTexturesOnExit() {
+        SpriteFrameCache::getInstance()->removeSpriteFrames();
+        engine::TextureCache::getInstance()->removeAllTextures();
+        engine::AutoreleasePool::drain();
+        engine::TextureCache::getInstance()->setRenderBackend(nullptr);
+    }
+};
+
 class SheetTest : public rendertest::RenderFixture {
 protected:
     SpriteFrameCache& cache() { return *SpriteFrameCache::getInstance(); }
@@ -220,14 +230,7 @@ TEST_F(SheetTest, UnusedSheetsGiveUpTheirPixelsUntilDrawnAgain) {
     rendertest::RecordingBackend backend;
     engine::TextureCache* textures = engine::TextureCache::getInstance();
     textures->setRenderBackend(&backend);
-    struct Detach {  // the textures go before the backend that made them, on any way out
-        ~Detach() {
-            SpriteFrameCache::getInstance()->removeSpriteFrames();
-            engine::TextureCache::getInstance()->removeAllTextures();
-            engine::AutoreleasePool::drain();
-            engine::TextureCache::getInstance()->setRenderBackend(nullptr);
-        }
-    } detach;
+    const DetachTexturesOnExit detach;
     std::vector<uint8_t> file;
     engine::ImageRGBA picture;
     ASSERT_TRUE(engine::FileUtils::readFileAtPath(testsupport::fixturePath("render/sheet.png"), file));
@@ -303,14 +306,7 @@ TEST_F(SheetTest, ASheetReadOnFirstDrawHasItsFramesNowAndItsPixelsWhenDrawn) {
     rendertest::RecordingBackend backend;
     engine::TextureCache* textures = engine::TextureCache::getInstance();
     textures->setRenderBackend(&backend);
-    struct Detach {  // the textures go before the backend that made them, on any way out
-        ~Detach() {
-            SpriteFrameCache::getInstance()->removeSpriteFrames();
-            engine::TextureCache::getInstance()->removeAllTextures();
-            engine::AutoreleasePool::drain();
-            engine::TextureCache::getInstance()->setRenderBackend(nullptr);
-        }
-    } detach;
+    const DetachTexturesOnExit detach;
     std::vector<uint8_t> file;
     engine::ImageRGBA picture;
     ASSERT_TRUE(engine::FileUtils::readFileAtPath(testsupport::fixturePath("render/sheet.png"), file));
