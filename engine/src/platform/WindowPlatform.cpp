@@ -568,9 +568,17 @@ int runWindowLoop(Application& app, const WindowOptions& options) {
     return loop.run();
 }
 
+namespace {
+
+// SDL's video drivers that open no window.
+bool isWindowlessDriver(const char* name) {
+    return name && (std::strcmp(name, "dummy") == 0 || std::strcmp(name, "offscreen") == 0);
+}
+
+}  // namespace
+
 bool isDisplayUnlikely() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return true;
+    if (isWindowlessDriver(std::getenv("SDL_VIDEODRIVER"))) return true;
 #if defined(__linux__) && !defined(__ANDROID__)
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -582,12 +590,10 @@ bool isDisplayUnlikely() {
 
 bool isDisplayAvailable() {
     if (g_checkHoldsVideo) return true;
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return false;
+    if (isWindowlessDriver(std::getenv("SDL_VIDEODRIVER"))) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* current = SDL_GetCurrentVideoDriver();
-    bool real = current && std::strcmp(current, "dummy") != 0 && std::strcmp(current, "offscreen") != 0 &&
-                SDL_GetNumVideoDisplays() > 0;
+    const bool real = current && !isWindowlessDriver(current) && SDL_GetNumVideoDisplays() > 0;
     if (real) {
         g_checkHoldsVideo = true;
     } else {
