@@ -47,6 +47,7 @@ void RecordingBackend::clear(const engine::Color4B& color) {
 
 void RecordingBackend::drawGeometry(engine::TextureHandle texture, const engine::RenderVertex* vertices,
                                     int vertexCount, const int* indices, int indexCount, engine::BlendMode mode) {
+    indicesDrawn += static_cast<size_t>(indexCount);
     if (recording)
         calls.push_back({texture, mode, {vertices, vertices + vertexCount}, {indices, indices + indexCount}});
     inner_->drawGeometry(texture, vertices, vertexCount, indices, indexCount, mode);
@@ -58,6 +59,13 @@ double CapturedFrames::averageQuads() const {
     for (const auto& calls : frames)
         for (const RecordedCall& call : calls) indices += call.indices.size();
     return static_cast<double>(indices) / 6.0 / static_cast<double>(frames.size());
+}
+
+size_t CapturedFrames::indicesOf(size_t index) const {
+    if (frames.empty()) return 0;
+    size_t count = 0;
+    for (const RecordedCall& call : frames[index % frames.size()]) count += call.indices.size();
+    return count;
 }
 
 double CapturedFrames::averageCalls() const {

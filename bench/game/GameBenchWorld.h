@@ -56,6 +56,7 @@ public:
     }
 
     bool recording = false;
+    size_t indicesDrawn = 0;                                    // by every draw call, recording or not
     std::vector<RecordedCall> calls;                            // cleared by each frame's clear()
     std::map<engine::TextureHandle, RecordedTexture> textures;  // the live ones
 
@@ -70,6 +71,8 @@ struct CapturedFrames {
     // Quads per frame, on average over the frames.
     double averageQuads() const;
     double averageCalls() const;
+    // Indices drawn by captured frame `index` (modulo their count).
+    size_t indicesOf(size_t index) const;
 };
 
 class GameBenchWorld {

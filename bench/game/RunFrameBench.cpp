@@ -58,8 +58,20 @@ void BM_RunFrame(benchmark::State& state) {
         state.SkipWithError("the run did not start");
         return;
     }
-    // One run's measured frames, recorded for the bare replay; every run measured after it is
-    // the same (no input, a fixed seed), so both go over the same frames.
+    // A run leaves state that the next one shows (the first run's score becomes the best on the
+    // head-up display), so one run is played first, as each measured one is. The second run's
+    // frames are recorded for the bare replay; every run measured after it is the same (no input,
+    // a fixed seed), which the drawn quads are checked for below.
+    world.step(WARM_UP_FRAMES);
+    for (int frame = WARM_UP_FRAMES; frame < FRAMES_PER_RUN; ++frame) {
+        world.step();
+        GameScene* scene = world.playScene();
+        if (!scene || scene->getIsGameOver()) break;
+    }
+    if (!world.startRun(stage)) {
+        state.SkipWithError("the second run did not start");
+        return;
+    }
     world.step(WARM_UP_FRAMES);
     CapturedFrames captured;
     for (int frame = WARM_UP_FRAMES; frame < FRAMES_PER_RUN; ++frame) {
@@ -79,12 +91,17 @@ void BM_RunFrame(benchmark::State& state) {
     world.step(WARM_UP_FRAMES);
     int framesInRun = WARM_UP_FRAMES;
     double oursSeconds = 0, bareSeconds = 0;
+    size_t oursIndices = 0, bareIndices = 0;
     for (auto _ : state) {
+        const size_t frame = static_cast<size_t>(framesInRun - WARM_UP_FRAMES);
+        const size_t drawnBefore = world.backend()->indicesDrawn;
         const double start = threadSeconds();
         world.step();
         const double stepped = threadSeconds();
-        replay.drawFrame(static_cast<size_t>(framesInRun - WARM_UP_FRAMES));
+        replay.drawFrame(frame);
         const double replayed = threadSeconds();
+        oursIndices += world.backend()->indicesDrawn - drawnBefore;
+        bareIndices += captured.indicesOf(frame);
         oursSeconds += stepped - start;
         bareSeconds += replayed - stepped;
         state.SetIterationTime(stepped - start);
@@ -100,6 +117,13 @@ void BM_RunFrame(benchmark::State& state) {
         }
     }
     const double frames = static_cast<double>(state.iterations());
+    if (oursIndices != bareIndices) {
+        // The replay would then measure other frames than ours: no figure.
+        std::fprintf(stderr, "stage %d: the measured frames drew %zu indices, their replay %zu\n", stage, oursIndices,
+                     bareIndices);
+        state.SkipWithError("the measured frames differ from the recorded ones");
+        return;
+    }
     if (frames > 0) {
         const double ours = oursSeconds * 1000.0 / frames, bare = bareSeconds * 1000.0 / frames;
         framePairs[stage].push_back(FramePair{ours, bare});
