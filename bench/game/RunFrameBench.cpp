@@ -1,6 +1,8 @@
 // A frame of a run in each stage of the real game (stage step, player step, actions, tree walk
 // and drawing off-screen at 640 × 1136), against a bare loop handing the same frame's quads
 // straight to SDL_RenderGeometry; and the creation of each stage's layer from its real maps.
+// The replay is only a floor for the frames it replays, so a measured frame that draws other
+// quads than its recorded copy voids the figure.
 #include "GameBenchWorld.h"
 #include "play/GameScene.h"
 #include "stage/GameMapLayer.h"
