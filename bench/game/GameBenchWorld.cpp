@@ -61,13 +61,6 @@ double CapturedFrames::averageQuads() const {
     return static_cast<double>(indices) / 6.0 / static_cast<double>(frames.size());
 }
 
-size_t CapturedFrames::indicesOf(size_t index) const {
-    if (frames.empty()) return 0;
-    size_t count = 0;
-    for (const RecordedCall& call : frames[index % frames.size()]) count += call.indices.size();
-    return count;
-}
-
 double CapturedFrames::averageCalls() const {
     if (frames.empty()) return 0;
     size_t count = 0;
@@ -222,6 +215,13 @@ BareReplay::~BareReplay() {
     for (auto& [handle, texture] : sdlTextures_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture.texture));
     if (renderer_) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(renderer_));
     if (surface_) SDL_FreeSurface(static_cast<SDL_Surface*>(surface_));
+}
+
+size_t BareReplay::indicesOf(size_t index) const {
+    if (frames_.empty()) return 0;
+    size_t count = 0;
+    for (const BareCall& bare : frames_[index % frames_.size()]) count += bare.call->indices.size();
+    return count;
 }
 
 void BareReplay::drawFrame(size_t index) {

@@ -71,8 +71,6 @@ struct CapturedFrames {
     // Quads per frame, on average over the frames.
     double averageQuads() const;
     double averageCalls() const;
-    // Indices drawn by captured frame `index` (modulo their count).
-    size_t indicesOf(size_t index) const;
 };
 
 class GameBenchWorld {
@@ -125,6 +123,8 @@ public:
     bool ok() const { return renderer_ != nullptr; }
     // Draws captured frame `index` (modulo their count).
     void drawFrame(size_t index);
+    // The indices that drawFrame(index) hands to SDL (a call whose texture was gone is left out).
+    size_t indicesOf(size_t index) const;
 
 private:
     struct BareTexture {

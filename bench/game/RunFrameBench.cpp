@@ -103,7 +103,7 @@ void BM_RunFrame(benchmark::State& state) {
         replay.drawFrame(frame);
         const double replayed = threadSeconds();
         oursIndices += world.backend()->indicesDrawn - drawnBefore;
-        bareIndices += captured.indicesOf(frame);
+        bareIndices += replay.indicesOf(frame);
         oursSeconds += stepped - start;
         bareSeconds += replayed - stepped;
         state.SetIterationTime(stepped - start);
