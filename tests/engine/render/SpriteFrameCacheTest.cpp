@@ -65,6 +65,12 @@ class SheetTest : public rendertest::RenderFixture {
 protected:
     SpriteFrameCache& cache() { return *SpriteFrameCache::getInstance(); }
     SpriteFrame* frame(const char* name) { return cache().getSpriteFrameByName(name); }
+    // The fixture sheet's picture, decoded as a plain load decodes it.
+    static void decodeSheetPicture(engine::ImageRGBA& picture) {
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(engine::FileUtils::readFileAtPath(testsupport::fixturePath("render/sheet.png"), file));
+        ASSERT_TRUE(engine::decodeImage(file.data(), file.size(), picture, nullptr));
+    }
 };
 
 // The texel a frame shows near one of its corners (0 bl, 1 br, 2 tl, 3 tr), sampled half a
@@ -85,10 +91,8 @@ Rgba texelNearCorner(const engine::ImageRGBA& image, const SpriteFrame& f, int c
 }
 
 TEST_F(SheetTest, EveryFormatGivesTheSameFramesInPoints) {
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(engine::FileUtils::readFileAtPath(testsupport::fixturePath("render/sheet.png"), png));
     engine::ImageRGBA image;
-    ASSERT_TRUE(engine::decodeImage(png.data(), png.size(), image, nullptr));
+    ASSERT_NO_FATAL_FAILURE(decodeSheetPicture(image));
 
     for (const char* sheet : {"sheet_format0.plist", "sheet_format1.plist", "sheet_format2.plist",
                               "sheet_format3.plist", "sheet_pvr.plist"}) {
@@ -231,10 +235,8 @@ TEST_F(SheetTest, UnusedSheetsGiveUpTheirPixelsUntilDrawnAgain) {
     engine::TextureCache* textures = engine::TextureCache::getInstance();
     textures->setRenderBackend(&backend);
     const DetachTexturesOnExit detach;
-    std::vector<uint8_t> file;
     engine::ImageRGBA picture;
-    ASSERT_TRUE(engine::FileUtils::readFileAtPath(testsupport::fixturePath("render/sheet.png"), file));
-    ASSERT_TRUE(engine::decodeImage(file.data(), file.size(), picture, nullptr));
+    ASSERT_NO_FATAL_FAILURE(decodeSheetPicture(picture));
 
     struct Holding {
         const char* what;
@@ -307,10 +309,8 @@ TEST_F(SheetTest, ASheetReadOnFirstDrawHasItsFramesNowAndItsPixelsWhenDrawn) {
     engine::TextureCache* textures = engine::TextureCache::getInstance();
     textures->setRenderBackend(&backend);
     const DetachTexturesOnExit detach;
-    std::vector<uint8_t> file;
     engine::ImageRGBA picture;
-    ASSERT_TRUE(engine::FileUtils::readFileAtPath(testsupport::fixturePath("render/sheet.png"), file));
-    ASSERT_TRUE(engine::decodeImage(file.data(), file.size(), picture, nullptr));
+    ASSERT_NO_FATAL_FAILURE(decodeSheetPicture(picture));
 
     for (const bool preloaded : {false, true}) {
         SCOPED_TRACE(preloaded ? "a preload begun before" : "no preload");
